@@ -1,0 +1,63 @@
+// The "Parsed" page as data: an append-only list of lines kept in one text
+// buffer, the byte reference of every line and the background ranges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/definitions.h"
+
+namespace pex {
+
+enum class BackgroundRole : uint8_t { TimestampQ, TimestampR, Match, Error, Selected };
+
+// Columns count characters of the stored line text, markers included;
+// lastCol = -1 means "to the end of the line".
+struct BackgroundRange {
+    int32_t line;
+    int32_t firstCol;
+    int32_t lastCol;
+    BackgroundRole role;
+};
+
+class OutputPage {
+public:
+    int32_t lineCount() const { return static_cast<int32_t>(starts_.size()); }
+    std::string_view line(int32_t i) const;
+    const rowRecord& row(int32_t i) const { return rows_[static_cast<size_t>(i)]; }
+    rowRecord& row(int32_t i) { return rows_[static_cast<size_t>(i)]; }
+
+    // Appends a line with its byte reference; returns its index.
+    int32_t append(std::string_view text, const rowRecord& ref);
+    void addRange(const BackgroundRange& r) { ranges_.push_back(r); }
+    const std::vector<BackgroundRange>& ranges() const { return ranges_; }
+    // Ranges of one role removed (the byte inspector's highlight).
+    void removeRanges(BackgroundRole role);
+
+    void clear();
+    size_t textBytes() const { return text_.size(); }
+
+    // Number of marker characters among the first two characters of a line.
+    static int leadingMarkers(std::string_view line);
+    // The line without any special character.
+    static std::string plainText(std::string_view line);
+
+private:
+    std::string text_;
+    std::vector<uint64_t> starts_;
+    std::vector<rowRecord> rows_;
+    std::vector<BackgroundRange> ranges_;
+};
+
+// The "Un-Parsed" page: plain lines with an optional line limit (0 = none).
+struct UnparsedPage {
+    std::vector<std::string> lines;
+    uint16_t MaxLines = 0;
+
+    void add(std::string line);
+    void clear() { lines.clear(); }
+};
+
+}  // namespace pex

@@ -1,0 +1,113 @@
+// One decode context: the trace arrays, the counters, the run state, the
+// output pages, the search criteria and the options snapshot. A decode run
+// receives it by reference; two sessions never share anything.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/definitions.h"
+#include "core/options.h"
+#include "core/page.h"
+#include "search/searchDefs.h"
+
+namespace pex {
+
+class Session {
+public:
+    Options options;
+
+    std::array<directionData, 2> traceData;
+    ParseStats parseStats;
+
+    // Decode-run state.
+    double currentTimestamp = 0;  // days since 1899-12-30
+    directionType currentDirection = U;
+    LineKind previousLineKind = lkBlank;
+    double previousTimestamp = 0;
+    double captureStartTime = 0;  // pcap and trap input
+    supported_files LoadedFileType = filetypeUNKNOWN;
+    supported_protocols selectedProtocol = protocolHEXASCII;
+    bool modbusLastWasQuery = false;  // last Modbus message decoded was a query
+    int64_t lastTimestamp = 0;        // time-gap search, ms
+
+    OutputPage parsed;
+    UnparsedPage unparsed;
+    ExtractGrid extracted;
+    SearchDefs search;
+
+    // Byte reference of the next line written by emitLine.
+    struct LineRef {
+        int32_t index = 0;
+        uint8_t count = 0;
+    } currentLineRef;
+
+    // Progress text sink (the window's working box); may be empty.
+    std::function<void(const std::string&)> onProgress;
+    void showProgress(const std::string& text) {
+        if (onProgress) onProgress(text);
+    }
+    // Message boxes of the readers (title, text): the window shows them, the
+    // command line prints them on stderr.
+    std::function<void(const std::string&, const std::string&)> onMessage;
+    void messageBox(const std::string& title, const std::string& text) {
+        if (onMessage) onMessage(title, text);
+    }
+
+    // ---- checked trace access: indexes outside the array read a zero record
+    int32_t traceSize(directionType zd) const;
+    const byteRecord& traceByte(directionType zd, int32_t i) const;
+    uint8_t traceValue(directionType zd, int32_t i) const { return traceByte(zd, i).binaryV; }
+    // Writable record, or nullptr outside the array.
+    byteRecord* traceBytePtr(directionType zd, int32_t i);
+
+    // ---- output operations of the "Parsed" and "Un-Parsed" pages
+    void addline_normal(directionType zd, directionType dir, std::string_view line, int32_t lineIndex,
+                        int32_t lineCount);
+    void addline_normal(directionType zd, directionType dir, std::string_view line);
+    void addline_with_match_indicator(directionType zd, directionType dir, std::string_view line,
+                                      int32_t lineIndex, int32_t lineCount);
+    void addline_extraneous(directionType zd, int32_t lineIndex, int32_t lineCount);
+    void addline_extraneous(std::string_view line);
+    void addline_blank();
+    void addline_comment(std::string_view line);
+    void addline_message(std::string_view line);
+    void addline_parser(std::string_view line);
+    void addline_timestamp(std::string_view line, directionType dir, double lineTimestamp);
+    void addline_to_unparsed_tab(std::string line);
+    void locateErrors();
+
+    // ---- rows of the "Extracted" grid
+    void add_extractedData(int64_t value);
+    void add_extractedData(uint64_t value);
+    void add_extractedData(double value);
+    void add_extractedData(const std::string& value);
+    void add_extractedData(const std::string& ExtractValueStr, int32_t ExtractObj,
+                           const std::string& ExtractTimeStr, const std::string& ExtractStatusStr);
+
+    // ---- trace readers (bytes index, index+1, ... of element zd)
+    int16_t traceInt16(directionType zd, int32_t i, bool littleEndian) const;
+    uint16_t traceUInt16(directionType zd, int32_t i, bool littleEndian) const;
+    int32_t traceInt32(directionType zd, int32_t i, bool littleEndian) const;
+    uint32_t traceUInt32(directionType zd, int32_t i, bool littleEndian) const;
+    uint64_t traceUInt64(directionType zd, int32_t i, bool littleEndian) const;
+    float traceSingle(directionType zd, int32_t i, bool littleEndian) const;
+    double traceDouble(directionType zd, int32_t i, bool littleEndian) const;
+
+    // ---- hexadecimal output lines
+    std::string bytesToHexText(directionType zd, int32_t index, int32_t count);
+    void emitLine(directionType zd, directionType dir, std::string_view text, bool isMatch);
+    void emitFieldLine(directionType zd, int32_t index, std::string_view name, std::string_view value);
+    void emitHexBlock(directionType zd, directionType dir, int32_t firstIndex, std::string_view text,
+                      int32_t count);
+    void hexAsciiDump(directionType zd, int32_t first, int32_t last, bool toUnparsedPage);
+    int32_t countBytesUntil(directionType zd, int32_t index, int32_t count, int32_t maxTime) const;
+
+private:
+    int64_t extractPrevStringTimeMs_ = 0;
+};
+
+}  // namespace pex

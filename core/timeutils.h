@@ -1,0 +1,28 @@
+// Calendar helpers. Day numbers count days from 1600-01-01 (day 0) in the
+// proleptic Gregorian calendar; date-times are days since 1899-12-30.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pex {
+
+constexpr int64_t unixEpochDayNumber = 135140;  // 1970-01-01
+
+struct DayAndSeconds {
+    int64_t dayNumber;
+    int64_t secondsOfDay;
+};
+
+DayAndSeconds unixTimeToDayNumber(int64_t seconds);
+double dayNumberToDate(int64_t dayNumber);
+double secondsToTime(int64_t secondsOfDay);
+
+// Date-time of seconds plus milliseconds since 1970 (no time zone applied).
+double unixMillisToDateTime(int64_t millis);
+// "yyyy-mm-dd hh:mm:ss.zzz" of a date-time.
+std::string formatDateTime(double dateTime);
+// Calendar date of a date-time.
+void decodeDate(double dateTime, int& year, int& month, int& day);
+
+}  // namespace pex

@@ -1,0 +1,21 @@
+// The "Parsed" page written out: plain text (markers removed), HTML and RTF
+// (colours, backgrounds and the three line styles kept).
+#pragma once
+
+#include <string>
+
+#include "core/options.h"
+#include "core/page.h"
+
+namespace pex {
+
+struct PageFont {
+    std::string name = "Lucida Console";
+    int pointSize = 10;
+};
+
+std::string writePlainText(const OutputPage& page);
+std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const PageFont& font = {});
+std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const PageFont& font = {});
+
+}  // namespace pex

@@ -1,0 +1,76 @@
+#include "protocols/registry.h"
+
+#include "core/StringUtils.h"
+#include "protocols/other/bsapCode.h"
+#include "protocols/other/hexCode.h"
+
+namespace pex {
+
+std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) {
+    switch (p) {
+        case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
+        case protocolBSAP: return std::make_unique<BsapDecoder>(s);
+        default: return nullptr;
+    }
+}
+
+std::optional<supported_protocols> protocolFromName(std::string_view name) {
+    static const struct {
+        const char* name;
+        supported_protocols p;
+    } names[] = {
+        {"ABCIP", protocolABCIP},      {"AB-CIP", protocolABCIP},         {"BSAP", protocolBSAP},
+        {"DNP", protocolDNP},          {"DNP3", protocolDNP},             {"FISHERROC", protocolFISHERROC},
+        {"ROC", protocolFISHERROC},    {"IEC104", protocolIEC104},        {"MODBUS", protocolMODBUS},
+        {"SC1801", protocolSC1801},    {"SEL", protocolSEL},              {"SELFASTMETER", protocolSEL},
+        {"SERIES5", protocolSERIES5},  {"SERIESV", protocolSERIES5},      {"SUPERFLO", protocolSUPERFLO},
+        {"TOTALFLOW", protocolTOTALFLOW}, {"VANCOMM", protocolVANCOMM},   {"HEX", protocolHEXASCII},
+        {"HEXASCII", protocolHEXASCII}, {"HEX-ASCII", protocolHEXASCII},  {"DUMP", protocolHEXASCII},
+    };
+    const std::string upper = upperCase(name);
+    for (const auto& n : names)
+        if (upper == n.name) return n.p;
+    return std::nullopt;
+}
+
+const char* protocolMenuCaption(supported_protocols p) {
+    switch (p) {
+        case protocolNONE: return "NONE";
+        case protocolHEXASCII: return "HEX/ASCII Dump";
+        case protocolABCIP: return "AB CIP";
+        case protocolBSAP: return "BSAP (coming soon)";
+        case protocolDNP: return "DNP3";
+        case protocolIEC104: return "IEC104";
+        case protocolMODBUS: return "Modbus";
+        case protocolSC1801: return "SC1801";
+        case protocolSEL: return "SEL Fast Meter Protocol";
+        case protocolSERIES5: return "Series 5";
+        case protocolSUPERFLO: return "SuperFlo";
+        case protocolFISHERROC: return "Fisher ROC/ROC+";
+        case protocolTOTALFLOW: return "TotalFlow (ABB)";
+        case protocolVANCOMM: return "Vancomm";
+    }
+    return "";
+}
+
+const char* protocolSettingsKey(supported_protocols p) {
+    switch (p) {
+        case protocolNONE: return "";
+        case protocolHEXASCII: return "protoHEXASCII";
+        case protocolABCIP: return "protoABCIP";
+        case protocolBSAP: return "protoBSAP";
+        case protocolDNP: return "protoDNP";
+        case protocolIEC104: return "protoIEC104";
+        case protocolMODBUS: return "protoMODBUS";
+        case protocolSC1801: return "protoSC1801";
+        case protocolSEL: return "protoSEL";
+        case protocolSERIES5: return "protoSERIES5";
+        case protocolSUPERFLO: return "protoSUPERFLO";
+        case protocolFISHERROC: return "protoFISHERROC";
+        case protocolTOTALFLOW: return "protoTotalFlow";
+        case protocolVANCOMM: return "protoVANCOMM";
+    }
+    return "";
+}
+
+}  // namespace pex

@@ -1,0 +1,82 @@
+#include "settings/IniFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/StringUtils.h"
+
+namespace pex {
+
+bool IniFile::load(const std::string& path) {
+    sections_.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    parse(buf.str());
+    return true;
+}
+
+void IniFile::parse(const std::string& text) {
+    sections_.clear();
+    std::istringstream in(text);
+    std::string line;
+    std::string current;
+    while (std::getline(in, line)) {
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (t.front() == '[' && t.back() == ']') {
+            current = t.substr(1, t.size() - 2);
+            continue;
+        }
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos || current.empty()) continue;
+        set(current, trim(t.substr(0, eq)), t.substr(eq + 1));
+    }
+}
+
+std::string IniFile::text() const {
+    std::string out;
+    for (const auto& s : sections_) {
+        out += "[" + s.name + "]\n";
+        for (const auto& [k, v] : s.entries) out += k + "=" + v + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+bool IniFile::save(const std::string& path) const {
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text();
+    return static_cast<bool>(out.flush());
+}
+
+std::optional<std::string> IniFile::get(const std::string& section, const std::string& key) const {
+    for (const auto& s : sections_) {
+        if (s.name != section) continue;
+        for (const auto& [k, v] : s.entries)
+            if (k == key) return v;
+    }
+    return std::nullopt;
+}
+
+void IniFile::set(const std::string& section, const std::string& key, const std::string& value) {
+    for (auto& s : sections_) {
+        if (s.name != section) continue;
+        for (auto& [k, v] : s.entries)
+            if (k == key) {
+                v = value;
+                return;
+            }
+        s.entries.emplace_back(key, value);
+        return;
+    }
+    sections_.push_back({section, {{key, value}}});
+}
+
+}  // namespace pex

@@ -1,0 +1,118 @@
+#include "shell/commands.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/StringUtils.h"
+#include "core/textdriver.h"
+#include "import/filetype_pcap_io.h"
+#include "import/filetype_trap_io.h"
+#include "protocols/registry.h"
+
+namespace pex {
+
+namespace {
+
+bool validUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || (extra == 1 && c < 0xC2)) return false;
+        if (extra > 0 && i + static_cast<size_t>(extra) >= s.size()) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(std::string_view s) {
+    std::string out;
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> splitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(validUtf8(line) ? std::string(line) : latin1ToUtf8(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool readTextLines(const std::string& fileName, std::vector<std::string>& lines) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return false;
+    lines = splitTextLines(buf.str());
+    return true;
+}
+
+bool loadFile(Session& s, const std::string& fileName) {
+    s.LoadedFileType = filetypeUNKNOWN;
+    s.showProgress("Reading file...");
+    s.unparsed.clear();
+    bool ok;
+    const bool pcapName = fileName.size() >= 5 && upperCase(fileName.substr(fileName.size() - 5)) == ".PCAP";
+    if (pcapName) {
+        ok = readPcapFile(s, fileName);
+        if (ok) s.LoadedFileType = filetypePCAP;
+    } else if (readTrapFile(s, fileName, s.options.trap.rtuIsRemote)) {
+        ok = true;
+        s.LoadedFileType = filetypeTRAP;
+    } else {
+        s.LoadedFileType = filetypeTAPLO;
+        ok = readTextLines(fileName, s.unparsed.lines);
+    }
+    if (!ok) s.messageBox("File read error", "Unable to open file");
+    return ok;
+}
+
+bool decoderAvailable(supported_protocols p) {
+    Session probe;
+    return makeDecoder(p, probe) != nullptr;
+}
+
+bool decode(Session& s) {
+    auto decoder = makeDecoder(s.selectedProtocol, s);
+    if (!decoder) return false;
+    s.showProgress("Parsing...");
+    s.parseStats.clearMessageCounters();
+    s.parsed.clear();
+    const bool splitByTimeout = s.selectedProtocol != protocolDNP || s.options.trap.useICtimeoutForDnp;
+    switch (s.LoadedFileType) {
+        case filetypePCAP:
+            parsePcapTrace(s, *decoder);
+            break;
+        case filetypeTRAP:
+            parseTrapTrace(s, *decoder, s.options.trap.icWarningMs, s.options.trap.icTimeoutMs, splitByTimeout,
+                           s.options.trap.extraDnpParsing);
+            break;
+        default:
+            parseTextTrace(s, *decoder, s.unparsed.lines);
+            break;
+    }
+    s.locateErrors();
+    s.showProgress("Loading window...");
+    return true;
+}
+
+}  // namespace pex

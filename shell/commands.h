@@ -1,0 +1,29 @@
+// The commands shared by the command line and the window: loading a file and
+// running a decode, with no window involved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/session.h"
+
+namespace pex {
+
+// Reads a text file as lines (CR LF or LF; bytes that are not UTF-8 taken as Latin-1).
+bool readTextLines(const std::string& fileName, std::vector<std::string>& lines);
+// Splits text into lines the same way.
+std::vector<std::string> splitTextLines(const std::string& text);
+
+// The open step: ".pcap" names as captures, others tried as trap files and
+// then read as text onto the "Un-Parsed" page. Sets LoadedFileType.
+bool loadFile(Session& s, const std::string& fileName);
+
+// Whether the selected protocol's decoder exists in this build.
+bool decoderAvailable(supported_protocols p);
+
+// The decode command: clears the counters and the "Parsed" page, runs the
+// driver of LoadedFileType with the selected decoder and locates error bytes.
+// False when the selected protocol has no decoder.
+bool decode(Session& s);
+
+}  // namespace pex

@@ -1,0 +1,54 @@
+// Trace in, page out: helpers shared by the decoder tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/session.h"
+#include "core/textdriver.h"
+#include "core/writers.h"
+#include "protocols/registry.h"
+#include "shell/commands.h"
+
+namespace pex::test {
+
+// The "Parsed" page of a session as plain lines (markers removed).
+inline std::vector<std::string> pageLines(const Session& s) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < s.parsed.lineCount(); ++i) out.push_back(OutputPage::plainText(s.parsed.line(i)));
+    return out;
+}
+
+// Decodes text lines with the given protocol; options may be set beforehand on the session.
+inline void decodeText(Session& s, supported_protocols p, const std::string& text) {
+    s.selectedProtocol = p;
+    s.unparsed.lines = splitTextLines(text);
+    s.LoadedFileType = filetypeUNKNOWN;
+    ASSERT_TRUE(decode(s)) << "no decoder for protocol " << static_cast<int>(p);
+}
+
+// Compares pages line by line and names the first differing line.
+inline void expectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
+                        const std::string& caseName = "") {
+    const size_t n = std::min(actual.size(), expected.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (actual[i] != expected[i]) {
+            ADD_FAILURE() << caseName << ": first difference at line " << i + 1 << "\n  actual:   [" << actual[i]
+                          << "]\n  expected: [" << expected[i] << "]";
+            return;
+        }
+    }
+    EXPECT_EQ(actual.size(), expected.size()) << caseName << ": line counts differ";
+}
+
+// Right-trimmed copy of each line (for comparisons that ignore column padding).
+inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
+    for (auto& l : lines)
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+    return lines;
+}
+
+}  // namespace pex::test
