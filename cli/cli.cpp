@@ -190,7 +190,6 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     for (const auto& a : o.assignments)
         if (!setFromAssignment(ini, a)) throw CliError{2, "--set expects Section.Key=Value, got: " + a};
     applySettings(ini, s.options, shell);
-    s.selectedProtocol = shell.selectedProtocol;
     s.options.DatabaseLocation = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (!s.options.DatabaseLocation.empty() && s.options.DatabaseLocation.back() != '/')
         s.options.DatabaseLocation.push_back('/');
@@ -211,11 +210,13 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         return 0;
     }
 
+    supported_protocols protocol = shell.selectedProtocol;
     if (!o.protocolName.empty()) {
         auto p = protocolFromName(o.protocolName);
         if (!p) throw CliError{2, "unknown protocol: " + o.protocolName};
-        s.selectedProtocol = *p;
+        protocol = *p;
     }
+    selectProtocol(s, protocol);
     if (!decoderAvailable(s.selectedProtocol))
         throw CliError{2, std::string("the ") + protocolMenuCaption(s.selectedProtocol) +
                               " decoder is not available in this build"};

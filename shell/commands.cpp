@@ -86,6 +86,8 @@ bool loadFile(Session& s, const std::string& fileName) {
     return ok;
 }
 
+void selectProtocol(Session& s, supported_protocols p) { s.selectedProtocol = p; }
+
 bool decoderAvailable(supported_protocols p) {
     Session probe;
     return makeDecoder(p, probe) != nullptr;

@@ -18,6 +18,10 @@ std::vector<std::string> splitTextLines(const std::string& text);
 // then read as text onto the "Un-Parsed" page. Sets LoadedFileType.
 bool loadFile(Session& s, const std::string& fileName);
 
+// Protocol selection: makes p the selected protocol and loads the tables it
+// needs from the data folder (the Modbus register map, the ROC tables).
+void selectProtocol(Session& s, supported_protocols p);
+
 // Whether the selected protocol's decoder exists in this build.
 bool decoderAvailable(supported_protocols p);
 
