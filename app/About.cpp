@@ -71,6 +71,7 @@ TAboutBox::TAboutBox(QWidget* parent, std::function<void(bool)> save) : QDialog(
     HistoryMemo->setVisible(false);
     HistoryMemo->setFixedHeight(120);
     grid->addWidget(HistoryMemo, 6, 0, 1, 3);
+    grid->setRowStretch(7, 1);  // growing the box leaves the rows above in place
     connect(HistoryLink, &QLabel::linkActivated, this, [this] { showHistory(); });
     for (QLabel* l : findChildren<QLabel*>())
         if (l != HistoryLink) l->installEventFilter(this);
@@ -84,6 +85,7 @@ void TAboutBox::setTermsAccepted(bool on) { AcceptTermsCB->setChecked(on); }
 void TAboutBox::showHistory() {
     HistoryMemo->setVisible(true);
     layout()->activate();
+    adjustSize();
     resize(width(), HistoryMemo->geometry().bottom() + 40);
 }
 
