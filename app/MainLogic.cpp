@@ -101,12 +101,12 @@ std::string analysisFileName(const std::string& name, int filterIndex) {
 
 bool writeAnalysis(const std::string& fileName, int filterIndex, const OutputPage& page, const ColorSettings& colors,
                    const PageFont& font) {
-    std::string text;
-    if (filterIndex == filterRtf) text = writeRtf(page, colors, font);
-    else if (filterIndex == filterHtml) text = writeHtml(page, colors, font);
-    else text = writePlainText(page);
     std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    return f && (f << text) && f.flush();
+    if (!f) return false;
+    if (filterIndex == filterRtf) writeRtf(page, colors, f, font);
+    else if (filterIndex == filterHtml) writeHtml(page, colors, f, font);
+    else writePlainText(page, f);
+    return static_cast<bool>(f.flush());
 }
 
 OutputPage slicePage(const OutputPage& page, const PageSlice& sl) {

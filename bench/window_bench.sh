@@ -10,7 +10,7 @@
 # platform with PEXITON_BENCH=1, which makes it report and end once the page is shown.
 set -euo pipefail
 
-BIN=${1:-build-app/app/pexiton}
+BIN=${1:-build/pexiton}
 SIZE_MB=${2:-200}
 PROTOCOL=${3:-HEX}
 WORK=$(mktemp -d)
