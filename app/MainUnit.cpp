@@ -299,6 +299,7 @@ void TMainForm::buildMenus() {
 // ---- messages and progress
 
 void TMainForm::showMessage(const QString& title, const QString& text) {
+    hideWorking();
     if (messageHook) return messageHook(title, text);
     QMessageBox::information(this, title, text);
 }
@@ -388,6 +389,12 @@ void TMainForm::processCommandLine(const QStringList& args) {
 // ---- protocol
 
 void TMainForm::selectProtocol(supported_protocols p) {
+    if (busy_) {
+        // not while a run reads the tables of the current protocol
+        for (QAction* a : protocolGroup_->actions()) a->setChecked(a->data().toInt() == session_.selectedProtocol);
+        QApplication::beep();
+        return;
+    }
     pex::selectProtocol(session_, p);
     shell_.selectedProtocol = p;
     for (QAction* a : protocolGroup_->actions())

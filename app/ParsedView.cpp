@@ -261,8 +261,12 @@ void ParsedView::paintLine(QPainter& p, int32_t line, int y) {
             runStyle = st;
             runCol = col;
         }
-        if (static_cast<unsigned char>(c) < 0x20) run.append(QLatin1Char(' '));
-        else run.append(QString::fromUtf8(t.data() + i, len));
+        // control characters (C0 and C1) take their column as a blank
+        const QString ch = QString::fromUtf8(t.data() + i, len);
+        if (static_cast<unsigned char>(c) < 0x20 || (!ch.isEmpty() && ch[0].category() == QChar::Other_Control))
+            run.append(QLatin1Char(' '));
+        else
+            run.append(ch);
         ++col;
         i += len;
     }

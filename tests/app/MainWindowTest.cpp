@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStackedWidget>
 
 #include "app/MainLogic.h"
 #include "app/StatisticsForm.h"
@@ -328,6 +329,45 @@ private slots:
         QCOMPARE(view->selectionEnd().line, w->session().parsed.lineCount() - 1);
         QCOMPARE(w->unparsedEditor()->textCursor().selectedText(),
                  QString("Q: 41 42 43") + QChar(QChar::ParagraphSeparator) + "R: 44 45");
+    }
+
+    void largeUnparsedPageIsReadOnlyView() {
+        apptest::Env env;
+        // 34 MB of text: above the editor's limit
+        QByteArray text;
+        const QByteArray line = "Q: 01 03 00 00 00 0A C5 CD 01 03 00 00 00 0A C5 CD 01 03 00 00 00 0A C5 CD\n\n";
+        while (text.size() < 34 * 1024 * 1024) text += line;
+        const QString file = env.writeFile("big.txt", text);
+        auto w = env.window();
+        w->startUp({"/P", "HEX", file});
+        w->book()->setCurrentIndex(0);
+        auto* stack = w->findChild<QStackedWidget*>("OriginalPage");
+        QCOMPARE(stack->currentWidget()->objectName(), QString("UnparsedLargeView"));
+        QVERIFY(w->unparsedEditor()->toPlainText().isEmpty());
+        // decoding again still reads the loaded lines: 24 query bytes each
+        const int32_t inputLines = int32_t(text.size() / line.size());
+        QCOMPARE(w->session().parseStats.rawBytes[Q], 24 * inputLines);
+        const int32_t lines = w->session().parsed.lineCount();
+        w->decode();
+        QCOMPARE(w->session().parsed.lineCount(), lines);
+        QCOMPARE(w->session().parseStats.rawBytes[Q], 24 * inputLines);
+        // a small file brings the editor back
+        w->loadFile(env.writeFile("small.txt", "Q: 01\n"));
+        w->book()->setCurrentIndex(0);
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(w->unparsedEditor()));
+        QCOMPARE(w->unparsedEditor()->toPlainText(), QString("Q: 01"));
+    }
+
+    void editedUnparsedPageIsDecoded() {
+        apptest::Env env;
+        auto w = env.window();
+        w->startUp({"/P", "HEX"});
+        w->book()->setCurrentIndex(0);
+        w->unparsedEditor()->setPlainText("Q: 0A 0B\nR: 0C");
+        w->decode();
+        QCOMPARE(w->session().parseStats.rawBytes[Q], 2);
+        QCOMPARE(w->session().parseStats.rawBytes[R], 1);
+        QCOMPARE(w->book()->currentWidget(), static_cast<QWidget*>(w->parsedPage()));
     }
 
     void defaultFont() {
