@@ -1,6 +1,8 @@
-// Arbitrary text through the text reader and driver with the IEC 104
-// decoder, with protocol search and data extract switched on by the first
-// byte so their paths run too.
+// Arbitrary input through the text reader and driver with the IEC 104
+// decoder. The first byte switches protocol search and data extract on, so
+// their paths run too, and chooses between reading the rest as trace text
+// and turning it, byte for byte, into one hexadecimal data line (so that the
+// fuzzer mutates APDU bytes directly).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     s.options.FilterXtraneous = (flags & 8) != 0;
     s.selectedProtocol = pex::protocolIEC104;
-    s.unparsed.lines = pex::splitTextLines(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    if (flags & 0x10) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string line = (flags & 0x20) ? "Q: " : "R: ";
+        for (size_t i = 1; i < size; ++i) {
+            line.push_back(digits[data[i] >> 4]);
+            line.push_back(digits[data[i] & 15]);
+            line.push_back(' ');
+        }
+        s.unparsed.lines = {line};
+    } else {
+        s.unparsed.lines = pex::splitTextLines(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    }
     pex::decode(s);
     return 0;
 }

@@ -17,8 +17,6 @@ public:
     void beginParse() override;
     int32_t parseMessage(directionType zd, int32_t firstIndex, int32_t lastIndex, int32_t& extraneousCount) override;
 
-    const iec::iec_comm_state& state() const { return st_; }
-
 private:
     // Framing.
     void writeShortFrame(int32_t first, int len);
