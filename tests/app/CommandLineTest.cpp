@@ -37,13 +37,14 @@ private slots:
         apptest::Env env;
         auto w = env.window();
         // An absolute path is a file name, not a switch.
-        w->startUp({"/p", "HEX", apptest::exampleFile("hex-dump.txt")});
+        w->startUp({"/p", "HEX", apptest::exampleFile("iec104-events.txt")});
         QVERIFY(!w->quitRequested());
         QCOMPARE(w->session().selectedProtocol, protocolHEXASCII);
-        QCOMPARE(w->loadedFile(), apptest::exampleFile("hex-dump.txt"));
+        QCOMPARE(w->loadedFile(), apptest::exampleFile("iec104-events.txt"));
         QVERIFY(w->session().parsed.lineCount() > 10);
         QCOMPARE(w->book()->currentWidget(), static_cast<QWidget*>(w->parsedPage()));
         QCOMPARE(w->parsedPage()->caret().line, 0);
+        QCOMPARE(w->parsedPage()->firstVisibleLine(), 0);
     }
 
     void messageTextSplitAtChar17() {
