@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.h"
 #include "protocols/other/bsapCode.h"
+#include "protocols/modbus/ModbusCode.h"
 #include "protocols/other/hexCode.h"
 
 namespace pex {
@@ -10,6 +11,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
     switch (p) {
         case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
+        case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
         default: return nullptr;
     }
 }
