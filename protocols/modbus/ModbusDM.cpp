@@ -13,23 +13,6 @@ namespace pex {
 
 namespace {
 
-// Cuts a UTF-8 text to at most n characters.
-std::string cutChars(std::string_view s, size_t n) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (chars == n) return std::string(s.substr(0, i));
-        ++chars;
-    }
-    return std::string(s);
-}
-
-void cutFields(OffsetRow& r) {
-    r.OffsetSet = cutChars(r.OffsetSet, ModbusDM::setNameSize);
-    r.RegisterType = cutChars(r.RegisterType, ModbusDM::typeTextSize);
-    r.SwapMode = cutChars(r.SwapMode, ModbusDM::typeTextSize);
-}
-
 bool isNoSet(std::string_view name) { return name.empty() || name == ModbusDM::noneSetName; }
 
 // ---- CSV: "," between fields, texts quoted with '"', '%' escapes '%', '"'
@@ -181,7 +164,6 @@ void ModbusDM::setRows(std::vector<OffsetRow> rows) {
     for (const auto& r : rows)
         if (r.ID > 0) maxId = std::max(maxId, r.ID);
     for (auto& r : rows) {
-        cutFields(r);
         if (r.ID <= 0 || !used.insert(r.ID).second) {
             r.ID = maxId == INT32_MAX ? 0 : ++maxId;
             used.insert(r.ID);
@@ -238,7 +220,6 @@ int32_t ModbusDM::AppendRow(const std::string& offsetSet) {
     r.OffsetSet = offsetSet;
     r.RegisterType = "UNSIGN 16-BIT";
     r.SwapMode = "NO SWAP";
-    cutFields(r);
     rows_.push_back(std::move(r));
     return rows_.back().ID;
 }
@@ -246,7 +227,7 @@ int32_t ModbusDM::AppendRow(const std::string& offsetSet) {
 bool ModbusDM::CreateOffsetSet(const std::string& name) {
     const std::string t = trim(name);
     if (t.empty()) return false;
-    selected_ = cutChars(t, setNameSize);
+    selected_ = t;
     AppendRow(selected_);
     return true;
 }
@@ -255,7 +236,6 @@ bool ModbusDM::UpdateRow(const OffsetRow& row) {
     for (auto& r : rows_) {
         if (r.ID != row.ID) continue;
         r = row;
-        cutFields(r);
         return true;
     }
     return false;

@@ -31,9 +31,6 @@ class ModbusDM {
 public:
     static constexpr std::string_view fileName = "ModbusOffsetTable.csv";
     static constexpr std::string_view noneSetName = "-- NONE --";
-    // Field sizes in characters.
-    static constexpr size_t setNameSize = 32;
-    static constexpr size_t typeTextSize = 20;
 
     // Reads the table from databaseLocation + fileName. A missing or unreadable
     // file gives an empty table (written by the next SaveDB); false then.
@@ -59,7 +56,7 @@ public:
     // "Create New Offset Set": the trimmed name becomes the selected set and
     // gets its first row. False (nothing done) for an empty name.
     bool CreateOffsetSet(const std::string& name);
-    // Replaces the row with the same ID (texts cut to their field sizes).
+    // Replaces the row with the same ID.
     bool UpdateRow(const OffsetRow& row);
     // Deletes the row when it belongs to the selected set.
     bool DeleteRow(int32_t id);
