@@ -14,6 +14,8 @@
 
 namespace {
 
+const std::string setName = "B";
+
 std::string hexLine(const char* mark, std::vector<uint8_t> bytes) {
     uint16_t crc = 0;
     pex::crc16ModbusBuf(bytes.data(), static_cast<int>(bytes.size()), crc);
@@ -90,7 +92,7 @@ void decodeRtu(benchmark::State& state, bool withMap) {
         s.selectedProtocol = pex::protocolMODBUS;
         if (withMap) {
             s.options.modbusMap = map;
-            s.options.modbus.offsetSet = "B";
+            s.options.modbus.offsetSet = setName;
         }
         s.unparsed.lines = lines;
         pex::decode(s);

@@ -573,12 +573,18 @@ void ModbusDecoder::bitValues(uint8_t addr, int32_t w, int32_t n, int32_t o, int
         for (int32_t i = 0; i < w; ++i) raw = raw << 8 | u8(off + i);
         const bool match = valueMatch(addr, number);
         if (extractWanted(addr, number)) s.add_extractedData(raw);
+        const std::string prefix = num(number) + "/";
         for (int32_t j = 0; j < w; ++j) {
             const int b0 = base[w - 1 - j];
             const uint8_t v = u8(off + j);
             std::string text = hexColumn(off + j, 1);
-            for (int bit = 7; bit >= 0; --bit)
-                text += num(number) + "/" + zeroPadInt(b0 + bit, 2) + ": " + num((v >> bit) & 1) + "  ";
+            for (int bit = 7; bit >= 0; --bit) {
+                const int b = b0 + bit;
+                text += prefix;
+                text.push_back(static_cast<char>('0' + b / 10));
+                text.push_back(static_cast<char>('0' + b % 10));
+                text += (v >> bit) & 1 ? ": 1  " : ": 0  ";
+            }
             line(text, match, off + j, 1);
         }
         line("", false, 0, 0);
