@@ -103,10 +103,42 @@ void decodeRtu(benchmark::State& state, bool withMap) {
     state.counters["page_lines"] = static_cast<double>(pageLines);
 }
 
+// The polls only, in groups of about 9000 bytes (a blank line and a new
+// marker every 1000 lines): each group holds about a thousand frames.
+void BM_ModbusRtuLongGroups(benchmark::State& state) {
+    size_t textBytes = 0;
+    auto lines = makeTrace(static_cast<size_t>(state.range(0)) << 20, textBytes);
+    std::vector<std::string> joined;
+    textBytes = 0;
+    size_t inGroup = 0;
+    for (auto& l : lines) {
+        if (l.rfind("Q: ", 0) != 0) continue;
+        if (inGroup == 1000) {
+            joined.emplace_back();
+            inGroup = 0;
+        }
+        if (inGroup++ > 0) l.erase(0, 3);
+        textBytes += l.size() + 1;
+        joined.push_back(std::move(l));
+    }
+    size_t pageLines = 0;
+    for (auto _ : state) {
+        pex::Session s;
+        s.selectedProtocol = pex::protocolMODBUS;
+        s.unparsed.lines = joined;
+        pex::decode(s);
+        pageLines = static_cast<size_t>(s.parsed.lineCount());
+        benchmark::DoNotOptimize(pageLines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(textBytes));
+    state.counters["page_lines"] = static_cast<double>(pageLines);
+}
+
 void BM_ModbusRtu(benchmark::State& state) { decodeRtu(state, false); }
 void BM_ModbusRtuWithMap(benchmark::State& state) { decodeRtu(state, true); }
 BENCHMARK(BM_ModbusRtu)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ModbusRtuWithMap)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModbusRtuLongGroups)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

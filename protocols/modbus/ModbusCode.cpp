@@ -12,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "core/StringUtils.h"
 #include "core/crc_routines.h"
@@ -90,7 +89,8 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
     const int32_t b = last - first + 1;
     if (b <= 0) return 0;
     const int32_t copied = std::min(b, maxCopied);
-    for (int32_t i = 0; i < copied; ++i) buf_[static_cast<size_t>(i)] = s.traceValue(zd, first + i);
+    fromTrace_ = true;
+    base_ = first;
     avail_ = copied;
     encoding_ = s.options.modbus.encoding;
     checkLen_ = encoding_ == ModbusTCP ? 0 : s.options.modbus.checkLRC ? 1 : 2;
@@ -104,11 +104,11 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
         }
         // The header or the unit it announces is not all there yet.
         if (copied < 6) return -1;
-        const int32_t length = buf_[5];
+        const int32_t length = u8(5);
         if (6 + length > b) return -1;
         linkBase_ = first;
         line(hexColumn(0, 6) + "TCP header: transaction: " + hex4(be16(0)) + ", length: " + num(length), false, 0, 6);
-        std::memmove(buf_.data(), buf_.data() + 6, static_cast<size_t>(length));
+        base_ = first + 6;
         avail_ = length;
         linkBase_ = first + 6;
         const int32_t r = decodeUnit(query);
@@ -128,16 +128,15 @@ int32_t ModbusDecoder::parseAscii(int32_t first, int32_t b, int32_t& extraneousC
     const int32_t copied = avail_;
     int32_t colon = -1;
     for (int32_t i = 0; i < copied && colon < 0; ++i)
-        if (buf_[static_cast<size_t>(i)] == ':') colon = i;
+        if (u8(i) == ':') colon = i;
     if (colon != 0) {
         extraneousCount = colon < 0 ? b : colon;
         return 0;
     }
     int32_t h = 0;
-    while (1 + h < copied && isHexDigit(static_cast<char>(buf_[static_cast<size_t>(1 + h)]))) ++h;
+    while (1 + h < copied && isHexDigit(static_cast<char>(u8(1 + h)))) ++h;
     int32_t t = 0;
-    while (1 + h + t < copied && (buf_[static_cast<size_t>(1 + h + t)] == '\r' || buf_[static_cast<size_t>(1 + h + t)] == '\n'))
-        ++t;
+    while (1 + h + t < copied && (u8(1 + h + t) == '\r' || u8(1 + h + t) == '\n')) ++t;
     if (t == 0) {
         if (1 + h < copied) return first + h + 1;  // frame without terminator: skipped
         // The block ends inside the frame.
@@ -154,10 +153,11 @@ int32_t ModbusDecoder::parseAscii(int32_t first, int32_t b, int32_t& extraneousC
         return 0;
     }
     for (int32_t j = 0; j < n; ++j) {
-        const auto hi = hexDigitValue(static_cast<char>(buf_[static_cast<size_t>(1 + 2 * j)]));
-        const auto lo = hexDigitValue(static_cast<char>(buf_[static_cast<size_t>(2 + 2 * j)]));
+        const auto hi = hexDigitValue(static_cast<char>(u8(1 + 2 * j)));
+        const auto lo = hexDigitValue(static_cast<char>(u8(2 + 2 * j)));
         buf_[static_cast<size_t>(j)] = static_cast<uint8_t>(hi * 16 + lo);
     }
+    fromTrace_ = false;
     s.hexAsciiDump(zd_, first, first + h + t, false);
     plainLine("----------", false);
     linkBase_ = -1;
@@ -189,7 +189,7 @@ void ModbusDecoder::shortMessage(int32_t need) {
 bool ModbusDecoder::checkCode(int32_t r) {
     if (checkLen_ == 2) {
         uint16_t crc = 0;
-        crc16ModbusBuf(buf_.data(), r, crc);
+        crc16ModbusBuf(unitBytes(r), r, crc);
         const uint16_t received = static_cast<uint16_t>(u8(r) | u8(r + 1) << 8);
         if (crc == received) {
             line(hexColumn(r, 2) + "CRC", false, r, 2);
@@ -202,7 +202,7 @@ bool ModbusDecoder::checkCode(int32_t r) {
         return false;
     }
     if (checkLen_ == 1) {
-        const uint8_t lrc = lrc8(buf_.data(), r);
+        const uint8_t lrc = lrc8(unitBytes(r), r);
         if (lrc == u8(r)) {
             line(hexColumn(r, 1) + "LRC", false, r, 1);
             return true;
@@ -693,6 +693,14 @@ bool ModbusDecoder::extractWanted(uint8_t addr, int32_t n) const {
 float ModbusDecoder::single(int32_t i) const {
     const uint32_t v = static_cast<uint32_t>(be16(i)) << 16 | be16(i + 2);
     return std::bit_cast<float>(v);
+}
+
+// The first n bytes of the unit as one array.
+const uint8_t* ModbusDecoder::unitBytes(int32_t n) {
+    n = std::clamp(n, 0, avail_);
+    if (fromTrace_)
+        for (int32_t i = 0; i < n; ++i) buf_[static_cast<size_t>(i)] = s.traceValue(zd_, base_ + i);
+    return buf_.data();
 }
 
 pointdef ModbusDecoder::regDef(int32_t reg, int32_t w) const {

@@ -9,6 +9,7 @@
 
 #include "core/decoder.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "protocols/modbus/modbusDefs.h"
 
 namespace pex {
@@ -56,8 +57,12 @@ private:
     bool valueMatch(uint8_t addr, int32_t n) const;
     bool extractWanted(uint8_t addr, int32_t n) const;
 
-    // ---- buffer readers (zero past the bytes of the block)
-    uint8_t u8(int32_t i) const { return i >= 0 && i < avail_ ? buf_[static_cast<size_t>(i)] : 0; }
+    // ---- unit readers (zero past the bytes of the frame)
+    uint8_t u8(int32_t i) const {
+        if (i < 0 || i >= avail_) return 0;
+        return fromTrace_ ? s.traceValue(zd_, base_ + i) : buf_[static_cast<size_t>(i)];
+    }
+    const uint8_t* unitBytes(int32_t n);
     uint16_t be16(int32_t i) const { return static_cast<uint16_t>(u8(i) << 8 | u8(i + 1)); }
     float single(int32_t i) const;
     pointdef regDef(int32_t reg, int32_t w) const;
@@ -69,8 +74,12 @@ private:
     void plainLine(std::string_view text, bool match);
     void hexLines(int32_t from, int32_t to);
 
+    // The unit is read in place from the trace (RTU, TCP) or from the
+    // buffer that holds the binary bytes of an ASCII frame.
     std::array<uint8_t, bufferSize> buf_{};
-    int32_t avail_ = 0;     // bytes of the frame in buf_ (unit and check code)
+    bool fromTrace_ = true;
+    int32_t base_ = 0;      // trace index of unit byte 0
+    int32_t avail_ = 0;     // bytes of the frame from unit byte 0 on (unit and check code)
     int32_t checkLen_ = 0;  // 2 CRC, 1 LRC, 0 TCP
     ModbusEncodingType encoding_ = ModbusRTU;
     std::array<Poll, 256> polls_{};
