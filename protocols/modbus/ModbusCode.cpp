@@ -88,10 +88,10 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
     dir_ = (d == Q || d == R) ? d : (s.modbusLastWasQuery ? R : Q);
     const int32_t b = last - first + 1;
     if (b <= 0) return 0;
-    const int32_t copied = std::min(b, maxCopied);
+    const int32_t span = std::min(b, maxBlockBytes);
     fromTrace_ = true;
     base_ = first;
-    avail_ = copied;
+    avail_ = span;
     encoding_ = s.options.modbus.encoding;
     checkLen_ = encoding_ == ModbusTCP ? 0 : s.options.modbus.checkLRC ? 1 : 2;
     const bool query = dir_ != R;
@@ -103,7 +103,7 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
             return 0;
         }
         // The header or the unit it announces is not all there yet.
-        if (copied < 6) return -1;
+        if (span < 6) return -1;
         const int32_t length = u8(5);
         if (6 + length > b) return -1;
         linkBase_ = first;
@@ -125,23 +125,23 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
 }
 
 int32_t ModbusDecoder::parseAscii(int32_t first, int32_t b, int32_t& extraneousCount) {
-    const int32_t copied = avail_;
+    const int32_t span = avail_;
     int32_t colon = -1;
-    for (int32_t i = 0; i < copied && colon < 0; ++i)
+    for (int32_t i = 0; i < span && colon < 0; ++i)
         if (u8(i) == ':') colon = i;
     if (colon != 0) {
         extraneousCount = colon < 0 ? b : colon;
         return 0;
     }
     int32_t h = 0;
-    while (1 + h < copied && isHexDigit(static_cast<char>(u8(1 + h)))) ++h;
+    while (1 + h < span && isHexDigit(static_cast<char>(u8(1 + h)))) ++h;
     int32_t t = 0;
-    while (1 + h + t < copied && (u8(1 + h + t) == '\r' || u8(1 + h + t) == '\n')) ++t;
+    while (1 + h + t < span && (u8(1 + h + t) == '\r' || u8(1 + h + t) == '\n')) ++t;
     if (t == 0) {
-        if (1 + h < copied) return first + h + 1;  // frame without terminator: skipped
+        if (1 + h < span) return first + h + 1;  // frame without terminator: skipped
         // The block ends inside the frame.
         linkBase_ = first;
-        s.hexAsciiDump(zd_, first, first + copied - 1, false);
+        s.hexAsciiDump(zd_, first, first + span - 1, false);
         plainLine("Message too short: the block ends before the frame's CR LF", false);
         ++s.parseStats.shortMessages;
         s.modbusLastWasQuery = dir_ != R;

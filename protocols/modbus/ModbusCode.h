@@ -21,7 +21,7 @@ public:
     int32_t parseMessage(directionType zd, int32_t firstIndex, int32_t lastIndex, int32_t& extraneousCount) override;
 
     static constexpr int32_t bufferSize = 5016;
-    static constexpr int32_t maxCopied = 5001;
+    static constexpr int32_t maxBlockBytes = 5001;  // bytes of a block that can be decoded
     static constexpr int hexColumnWidth = 27;
 
 private:
@@ -33,7 +33,7 @@ private:
     };
 
     // ---- framing
-    int32_t parseAscii(int32_t first, int32_t copied, int32_t& extraneousCount);
+    int32_t parseAscii(int32_t first, int32_t span, int32_t& extraneousCount);
     int32_t decodeUnit(bool query);
     bool checkCode(int32_t r);
     void shortMessage(int32_t need);
