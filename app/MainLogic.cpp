@@ -7,19 +7,9 @@
 #include <thread>
 
 #include "core/StringUtils.h"
+#include "protocols/modbus/ModbusDM.h"
 
 namespace pex::app {
-
-std::string modbusFlavorDesc(const ModbusOptions& m) {
-    std::string desc;
-    switch (m.encoding) {
-        case ModbusASCII: desc = "ASCII"; break;
-        case ModbusTCP: desc = "TCP"; break;
-        default: desc = m.checkLRC ? "RTU/LRC8" : "RTU/CRC16"; break;
-    }
-    if (!m.offsetSet.empty() && m.offsetSet != "-- NONE --") desc += " [" + m.offsetSet + "]";
-    return desc;
-}
 
 std::string captionPrefix(supported_protocols p, const Options& o) {
     std::string name;
@@ -29,7 +19,7 @@ std::string captionPrefix(supported_protocols p, const Options& o) {
         case protocolBSAP: name = "BSAP - COMING SOON..."; break;
         case protocolDNP: name = "DNP"; break;
         case protocolIEC104: name = "IEC104"; break;
-        case protocolMODBUS: name = "MODBUS " + modbusFlavorDesc(o.modbus); break;
+        case protocolMODBUS: name = "MODBUS " + GetFlavorDesc(o.modbus); break;
         case protocolSC1801: name = "SC1801"; break;
         case protocolSEL: name = "SEL Fast Meter Protocol"; break;
         case protocolSERIES5: name = o.series5CRC ? "Series 5 - CRC16" : "Series 5 - LRC8"; break;

@@ -12,8 +12,6 @@
 
 namespace pex::app {
 
-// "ASCII", "TCP", "RTU/LRC8" or "RTU/CRC16", then " [set]" when a set is chosen.
-std::string modbusFlavorDesc(const ModbusOptions& m);
 // The caption text before the loaded file's name ("Pexiton (DNP) - ").
 std::string captionPrefix(supported_protocols p, const Options& o);
 

@@ -22,6 +22,7 @@
 #include "app/About.h"
 #include "app/CustomDelimiters.h"
 #include "app/MainLogic.h"
+#include "app/ModbusFlavors.h"
 #include "app/StatisticsForm.h"
 #include "app/WorkingUnit.h"
 #include "app/colors.h"
@@ -80,6 +81,9 @@ TMainForm::TMainForm(const AppPaths& paths, QWidget* parent) : QMainWindow(paren
     aboutBox_->setTermsAccepted(shell_.acceptTerms);
     colorsForm_ = new TColorsForm(this);
     colorsForm_->loadFrom(session_.options.colors);
+    flavorsForm_ = new TModbusFlavorsForm(this);
+    flavorsForm_->loadFrom(session_.options.modbus);
+    flavorsForm_->questionHook = [this](const QString& title, const QString& text) { return askYesNo(title, text); };
     pcapForm_ = new Tfiletype_pcap_config_form(this);
     pcapForm_->loadFrom(session_.options.pcap);
     delimitersForm_ = new TCustomDelimitersForm(this, session_.options.delimiters, [this] { UpdateINI(); });
@@ -249,6 +253,7 @@ void TMainForm::buildMenus() {
     radioMenu(menuDNPformat_, "menuDNPformat", "DNP parse format", "menuDNPformatStandard", "Standard",
               "menuDNPformatWide", "Wide", o.dnpFormatWide);
     menuModbusFlavors_ = addAction(protocols, "menuModbusFlavors", "Select/Edit Modbus Flavors");
+    connect(menuModbusFlavors_, &QAction::triggered, this, &TMainForm::showModbusFlavors);
     menuModbusFlavors_->setEnabled(false);
     radioMenu(menuS5Security_, "menuS5Security", "Series5 Security Code", "menuS5LRC", "LRC8", "menuS5CRC", "CRC16",
               o.series5CRC);
@@ -662,6 +667,9 @@ void TMainForm::showStatistics() {
 
 void TMainForm::showColors() {
     colorsForm_->loadFrom(session_.options.colors);
+    flavorsForm_ = new TModbusFlavorsForm(this);
+    flavorsForm_->loadFrom(session_.options.modbus);
+    flavorsForm_->questionHook = [this](const QString& title, const QString& text) { return askYesNo(title, text); };
     runDialog(colorsForm_);
     session_.options.colors = colorsForm_->colors();
     setAllColors();
@@ -685,6 +693,16 @@ void TMainForm::showTrapConfig() {
     trapForm_->loadFrom(session_.options.trap);
     runDialog(trapForm_);
     session_.options.trap = trapForm_->settings();
+    UpdateINI();
+}
+
+void TMainForm::showModbusFlavors() {
+    if (busy()) return;
+    flavorsForm_->setMap(session_.options.modbusMap);
+    flavorsForm_->loadFrom(session_.options.modbus);
+    runDialog(flavorsForm_);
+    session_.options.modbus = flavorsForm_->settings();
+    setCaption();
     UpdateINI();
 }
 

@@ -27,6 +27,7 @@ namespace pex::app {
 class TAboutBox;
 class TColorsForm;
 class TCustomDelimitersForm;
+class TModbusFlavorsForm;
 class TStatisticsForm;
 class TWorkingForm;
 class Tfiletype_pcap_config_form;
@@ -74,6 +75,7 @@ public:
     void showPcapConfig();
     void showTrapConfig();
     void showAbout();
+    void showModbusFlavors();
 
     // ---- state
     Session& session() { return session_; }
@@ -92,6 +94,7 @@ public:
     Tfiletype_pcap_config_form* pcapForm() const { return pcapForm_; }
     Tfiletype_trap_config_form* trapForm() const { return trapForm_; }
     TAboutBox* aboutBox() const { return aboutBox_; }
+    TModbusFlavorsForm* flavorsForm() const { return flavorsForm_; }
 
     // Message and question boxes go through these when set (tests, scripts).
     std::function<void(const QString& title, const QString& text)> messageHook;
@@ -155,6 +158,7 @@ private:
     TWorkingForm* working_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
     TColorsForm* colorsForm_ = nullptr;
+    TModbusFlavorsForm* flavorsForm_ = nullptr;
     Tfiletype_pcap_config_form* pcapForm_ = nullptr;
     TCustomDelimitersForm* delimitersForm_ = nullptr;
     Tfiletype_trap_config_form* trapForm_ = nullptr;
