@@ -76,7 +76,9 @@ TEST(TrapHeader, BothFormsAndTheirChecks) {
     for (const auto& c : cases) {
         int64_t start = -1;
         EXPECT_EQ(parseTrapHeader(reinterpret_cast<const uint8_t*>(c.header), start), c.accepted) << c.header;
-        if (c.accepted) EXPECT_EQ(start, c.startMs) << c.header;
+        if (c.accepted) {
+            EXPECT_EQ(start, c.startMs) << c.header;
+        }
     }
 }
 
