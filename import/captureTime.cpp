@@ -69,6 +69,12 @@ bool validDate(int year, int month, int day) {
     return day <= monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+std::string percentText(double part, double whole) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", whole > 0 ? part / whole * 100.0 : 0.0);
+    return buf;
+}
+
 double captureDateTime(int64_t unixMs) { return unixMillisToDateTime(unixMs); }
 
 }  // namespace pex

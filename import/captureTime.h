@@ -1,7 +1,9 @@
-// Date-time texts of the capture drivers, built from 64-bit milliseconds since
-// 1970-01-01 so that captures spanning years keep every packet's true time.
+// Shared by the capture readers and drivers: date-time texts built from 64-bit
+// milliseconds since 1970-01-01 (so captures spanning years keep every
+// packet's true time) and the progress texts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,5 +19,22 @@ int64_t civilToUnixMs(int year, int month, int day, int hour, int minute, int se
 bool validDate(int year, int month, int day);
 // Days since 1899-12-30.
 double captureDateTime(int64_t unixMs);
+
+// Progress of a reader or driver: part / whole × 100 as "##0.00".
+std::string percentText(double part, double whole);
+
+// At most one progress text every two seconds.
+class ProgressClock {
+public:
+    bool due() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::seconds(2)) return false;
+        last_ = now;
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace pex

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -56,26 +55,6 @@ uint32_t be32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
            static_cast<uint32_t>(p[3]);
 }
-
-std::string percentText(double part, double whole) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", whole > 0 ? part / whole * 100.0 : 0.0);
-    return buf;
-}
-
-// At most one progress text every two seconds.
-class ProgressClock {
-public:
-    bool due() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::seconds(2)) return false;
-        last_ = now;
-        return true;
-    }
-
-private:
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 // ---- framing: one Ethernet frame to one TCP or UDP payload
 
@@ -185,7 +164,7 @@ bool PcapReader::run() {
     imp->packets.reserve(5000);
     // Payload never exceeds the file; reserving address space up front avoids
     // copying the trace while it grows (untouched pages cost nothing).
-    if (size_ > 0) s_.traceData[Q].data.reserve(static_cast<size_t>(std::min<int64_t>(size_, maxInt32)));
+    if (size_ > 0) s_.traceData[Q].data.reserve(static_cast<size_t>(std::min<int64_t>(size_, int64_t{1} << 28)));
 
     uint8_t gh[globalHeaderSize];
     errno = 0;
@@ -305,15 +284,14 @@ void PcapReader::addPacket(const uint8_t* frame, size_t caplen, int64_t timeMs) 
     }
     const int32_t bt = static_cast<int32_t>(
         std::clamp<int64_t>(timeMs - imp.startMs, -static_cast<int64_t>(maxInt32) - 1, maxInt32));
-    data.resize(start + static_cast<size_t>(pk.len));
     const uint8_t* payload = frame + f.payloadOffset;
     for (int32_t i = 0; i < pk.len; ++i) {
-        byteRecord& b = data[start + static_cast<size_t>(i)];
+        byteRecord b;
         b.binaryV = payload[i];
         b.btime = bt;
         b.dir = U;
-        b.errorBits = 0;
         b.trapFileIdx = static_cast<int32_t>(start) + i;
+        data.push_back(b);
     }
     data[start].dir = dir;
     data[start].errorBits = errFirstByteOfPacket;

@@ -18,7 +18,6 @@
 #include "import/filetype_trap_io.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,25 +36,6 @@ namespace {
 constexpr size_t trapHeaderSize = 25;
 constexpr size_t trapRecordSize = 11;
 constexpr int32_t maxChunk = 500;
-
-std::string percentText(double part, double whole) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", whole > 0 ? part / whole * 100.0 : 0.0);
-    return buf;
-}
-
-class ProgressClock {
-public:
-    bool due() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::seconds(2)) return false;
-        last_ = now;
-        return true;
-    }
-
-private:
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 // Decimal number of the characters, or 99 when one is not a digit.
 int headerNumber(const uint8_t* p, int n) {
