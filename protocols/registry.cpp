@@ -3,6 +3,7 @@
 #include "core/StringUtils.h"
 #include "protocols/other/bsapCode.h"
 #include "protocols/other/hexCode.h"
+#include "protocols/iec104/IECcode.h"
 
 namespace pex {
 
@@ -10,6 +11,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
     switch (p) {
         case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
+        case protocolIEC104: return std::make_unique<IecDecoder>(s);
         default: return nullptr;
     }
 }
