@@ -1,6 +1,7 @@
 #include "protocols/registry.h"
 
 #include "core/StringUtils.h"
+#include "protocols/dnp3/DNPcode.h"
 #include "protocols/other/bsapCode.h"
 #include "protocols/other/hexCode.h"
 
@@ -10,6 +11,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
     switch (p) {
         case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
+        case protocolDNP: return std::make_unique<DnpDecoder>(s);
         default: return nullptr;
     }
 }
