@@ -147,7 +147,7 @@ int32_t DnpDecoder::parseMessage(directionType zd, int32_t first, int32_t last, 
     Stream& stream = st();
     // Carried-over bytes are limited: a frame that would overflow them is shown, not decoded.
     const bool fir = (s.traceValue(zd, first + headerSize) & tpFIR) != 0;
-    if (!fir && static_cast<int64_t>(stream.leftover.size()) + userBytes > leftoverCapacity) {
+    if (!fir && static_cast<int64_t>(stream.leftover.size()) + userBytes - 1 > leftoverCapacity) {
         consumeAll(false);
         writeLine("carried-over data too long", 1);
         resetObjectState(stream);
