@@ -505,7 +505,7 @@ void DnpDecoder::writeWide(const std::string& text, bool isMatch) {
         const int32_t blockEnd =
             partStart < headerSize ? headerSize : headerSize + ((partStart - headerSize) / blockSpan + 1) * blockSpan;
         const int32_t partEnd = std::min(end, blockEnd);
-        const int32_t indent = (partStart == a && partStart >= headerSize) ? (partStart + 8) % blockSpan : 0;
+        const int32_t indent = (partStart == a && partStart >= headerSize && end > a) ? (partStart + 8) % blockSpan : 0;
         std::string hex(static_cast<size_t>(indent) * 3, ' ');
         for (int32_t off = partStart; off < partEnd; ++off) {
             hex += byteToHex(s.traceValue(zd_, frameStart_ + off));
