@@ -33,6 +33,12 @@ constexpr int32_t blockSpan = 18;  // 16 data bytes and their CRC pair
 int32_t userDataOffset(int32_t u) { return headerSize + blockSpan * (u / 16) + u % 16; }
 
 std::string hex2(uint32_t v) { return byteToHex(v & 0xFF); }
+
+void appendHex(std::string& out, uint8_t v) {
+    static const char digits[] = "0123456789ABCDEF";
+    out.push_back(digits[v >> 4]);
+    out.push_back(digits[v & 15]);
+}
 }  // namespace
 
 void DnpDecoder::beginParse() {
@@ -470,7 +476,7 @@ void DnpDecoder::writeStandard(const std::string& text, bool isMatch) {
         bool open = false;
         for (int32_t k = partStart; k < partStart + len; ++k) {
             const int32_t off = a + k;
-            hex += byteToHex(s.traceValue(zd_, frameStart_ + off));
+            appendHex(hex, s.traceValue(zd_, frameStart_ + off));
             const int32_t after = partStart + len - 1 - k;  // bytes after this one in the line
             if (isCrcPos(off + 1) && off + 1 < a + n) {
                 if (after >= 3) {
@@ -508,7 +514,7 @@ void DnpDecoder::writeWide(const std::string& text, bool isMatch) {
         const int32_t indent = (partStart == a && partStart >= headerSize && end > a) ? (partStart + 8) % blockSpan : 0;
         std::string hex(static_cast<size_t>(indent) * 3, ' ');
         for (int32_t off = partStart; off < partEnd; ++off) {
-            hex += byteToHex(s.traceValue(zd_, frameStart_ + off));
+            appendHex(hex, s.traceValue(zd_, frameStart_ + off));
             hex.push_back(isCrcPos(off + 1) && off + 1 < end ? '^' : ' ');
         }
         if (partEnd >= end) {
