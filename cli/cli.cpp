@@ -172,13 +172,17 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     return o;
 }
 
-void writeOutput(const CliOptions& o, const std::string& text, std::ostream& out) {
+// Writes to -o FILE or to the given stream.
+template <typename Write>
+void writeOutput(const CliOptions& o, std::ostream& out, Write write) {
     if (o.outFile.empty()) {
-        out << text;
+        write(out);
         return;
     }
     std::ofstream f(o.outFile, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << text) || !f.flush()) throw CliError{1, "Unable to write file: " + o.outFile};
+    if (!f) throw CliError{1, "Unable to write file: " + o.outFile};
+    write(f);
+    if (!f.flush()) throw CliError{1, "Unable to write file: " + o.outFile};
 }
 
 int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -233,23 +237,20 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     }
     decode(s);
 
-    if (o.command == "stats") {
-        std::string text;
-        for (const auto& f : statisticsFigures(s.parseStats)) text += padRight(f.label, 34, 1) + std::to_string(f.value) + "\n";
-        writeOutput(o, text, out);
-        return 0;
-    }
-    std::string text;
-    if (o.unparsed) {
-        for (const auto& l : s.unparsed.lines) text += l + "\n";
-    } else if (o.format == "html") {
-        text = writeHtml(s.parsed, s.options.colors);
-    } else if (o.format == "rtf") {
-        text = writeRtf(s.parsed, s.options.colors);
-    } else {
-        text = writePlainText(s.parsed);
-    }
-    writeOutput(o, text, out);
+    writeOutput(o, out, [&](std::ostream& dest) {
+        if (o.command == "stats") {
+            for (const auto& f : statisticsFigures(s.parseStats))
+                dest << padRight(f.label, 34, 1) << f.value << "\n";
+        } else if (o.unparsed) {
+            for (const auto& l : s.unparsed.lines) dest << l << "\n";
+        } else if (o.format == "html") {
+            writeHtml(s.parsed, s.options.colors, dest);
+        } else if (o.format == "rtf") {
+            writeRtf(s.parsed, s.options.colors, dest);
+        } else {
+            writePlainText(s.parsed, dest);
+        }
+    });
     return 0;
 }
 

@@ -40,47 +40,22 @@ double bytesToDouble(const uint8_t* p, bool le) {
 }
 
 namespace {
-template <int N>
-void gather(const Session& s, directionType zd, int32_t i, uint8_t (&buf)[N]) {
+// Reads N consecutive trace bytes through the checked accessor and converts them.
+template <int N, typename Convert>
+auto readTrace(const Session& s, directionType zd, int32_t i, bool le, Convert convert) {
+    uint8_t buf[N];
     for (int k = 0; k < N; ++k) buf[k] = s.traceValue(zd, i + k);
+    return convert(buf, le);
 }
 }  // namespace
 
-int16_t Session::traceInt16(directionType zd, int32_t i, bool le) const {
-    uint8_t b[2];
-    gather(*this, zd, i, b);
-    return bytesToInt16(b, le);
-}
-uint16_t Session::traceUInt16(directionType zd, int32_t i, bool le) const {
-    uint8_t b[2];
-    gather(*this, zd, i, b);
-    return bytesToUInt16(b, le);
-}
-int32_t Session::traceInt32(directionType zd, int32_t i, bool le) const {
-    uint8_t b[4];
-    gather(*this, zd, i, b);
-    return bytesToInt32(b, le);
-}
-uint32_t Session::traceUInt32(directionType zd, int32_t i, bool le) const {
-    uint8_t b[4];
-    gather(*this, zd, i, b);
-    return bytesToUInt32(b, le);
-}
-uint64_t Session::traceUInt64(directionType zd, int32_t i, bool le) const {
-    uint8_t b[8];
-    gather(*this, zd, i, b);
-    return bytesToUInt64(b, le);
-}
-float Session::traceSingle(directionType zd, int32_t i, bool le) const {
-    uint8_t b[4];
-    gather(*this, zd, i, b);
-    return bytesToSingle(b, le);
-}
-double Session::traceDouble(directionType zd, int32_t i, bool le) const {
-    uint8_t b[8];
-    gather(*this, zd, i, b);
-    return bytesToDouble(b, le);
-}
+int16_t Session::traceInt16(directionType zd, int32_t i, bool le) const { return readTrace<2>(*this, zd, i, le, bytesToInt16); }
+uint16_t Session::traceUInt16(directionType zd, int32_t i, bool le) const { return readTrace<2>(*this, zd, i, le, bytesToUInt16); }
+int32_t Session::traceInt32(directionType zd, int32_t i, bool le) const { return readTrace<4>(*this, zd, i, le, bytesToInt32); }
+uint32_t Session::traceUInt32(directionType zd, int32_t i, bool le) const { return readTrace<4>(*this, zd, i, le, bytesToUInt32); }
+uint64_t Session::traceUInt64(directionType zd, int32_t i, bool le) const { return readTrace<8>(*this, zd, i, le, bytesToUInt64); }
+float Session::traceSingle(directionType zd, int32_t i, bool le) const { return readTrace<4>(*this, zd, i, le, bytesToSingle); }
+double Session::traceDouble(directionType zd, int32_t i, bool le) const { return readTrace<8>(*this, zd, i, le, bytesToDouble); }
 
 std::string Session::bytesToHexText(directionType zd, int32_t index, int32_t count) {
     static const char digits[] = "0123456789ABCDEF";

@@ -5,17 +5,23 @@
 namespace pex {
 
 std::string_view OutputPage::line(int32_t i) const {
-    const size_t k = static_cast<size_t>(i);
-    const uint64_t begin = starts_[k];
-    const uint64_t end = k + 1 < starts_.size() ? starts_[k + 1] : text_.size();
-    return std::string_view(text_).substr(begin, end - begin);
+    const LineSpan& sp = spans_[static_cast<size_t>(i)];
+    return std::string_view(chunks_[sp.chunk].get() + sp.offset, sp.length);
 }
 
 int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
-    starts_.push_back(text_.size());
-    text_.append(text);
+    if (chunks_.empty() || chunkUsed_ + text.size() > chunkCapacity_) {
+        chunkCapacity_ = std::max(chunkSize, text.size());
+        chunks_.push_back(std::make_unique<char[]>(chunkCapacity_));
+        chunkUsed_ = 0;
+    }
+    std::copy(text.begin(), text.end(), chunks_.back().get() + chunkUsed_);
+    spans_.push_back({static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunkUsed_),
+                      static_cast<uint32_t>(text.size())});
+    chunkUsed_ += text.size();
+    textBytes_ += text.size();
     rows_.push_back(ref);
-    return static_cast<int32_t>(starts_.size()) - 1;
+    return static_cast<int32_t>(spans_.size()) - 1;
 }
 
 void OutputPage::removeRanges(BackgroundRole role) {
@@ -25,8 +31,9 @@ void OutputPage::removeRanges(BackgroundRole role) {
 }
 
 void OutputPage::clear() {
-    text_.clear();
-    starts_.clear();
+    chunks_.clear();
+    chunkUsed_ = chunkCapacity_ = textBytes_ = 0;
+    spans_.clear();
     rows_.clear();
     ranges_.clear();
 }

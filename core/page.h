@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ struct BackgroundRange {
 
 class OutputPage {
 public:
-    int32_t lineCount() const { return static_cast<int32_t>(starts_.size()); }
+    int32_t lineCount() const { return static_cast<int32_t>(spans_.size()); }
     std::string_view line(int32_t i) const;
     const rowRecord& row(int32_t i) const { return rows_[static_cast<size_t>(i)]; }
     rowRecord& row(int32_t i) { return rows_[static_cast<size_t>(i)]; }
@@ -37,7 +38,7 @@ public:
     void removeRanges(BackgroundRole role);
 
     void clear();
-    size_t textBytes() const { return text_.size(); }
+    size_t textBytes() const { return textBytes_; }
 
     // Number of marker characters among the first two characters of a line.
     static int leadingMarkers(std::string_view line);
@@ -45,8 +46,19 @@ public:
     static std::string plainText(std::string_view line);
 
 private:
-    std::string text_;
-    std::vector<uint64_t> starts_;
+    // Line texts live in chunks that are never reallocated, so appending
+    // millions of lines copies each text once.
+    static constexpr size_t chunkSize = size_t{1} << 22;
+    struct LineSpan {
+        uint32_t chunk;
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t chunkUsed_ = 0;
+    size_t chunkCapacity_ = 0;
+    size_t textBytes_ = 0;
+    std::vector<LineSpan> spans_;
     std::vector<rowRecord> rows_;
     std::vector<BackgroundRange> ranges_;
 };

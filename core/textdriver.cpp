@@ -88,8 +88,9 @@ size_t TextDriver::collectGroup(size_t start) {
     directionType groupDir = continuation ? pendingDir : U;
     bool hasData = false;
 
+    std::string line;
     for (size_t i = start; i < lines_.size(); ++i) {
-        std::string line = lines_[i];
+        line.assign(lines_[i]);
         std::optional<DelimiterTimestamp> prefix;
         const LineKind kind = classifyLine(s_, line, &prefix);
 

@@ -2,19 +2,60 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 #include <vector>
 
 namespace pex {
 
-std::string writePlainText(const OutputPage& page) {
-    std::string out;
-    out.reserve(page.textBytes() + static_cast<size_t>(page.lineCount()));
+namespace {
+// Collects output and hands it to the stream in pieces of about 64 KiB.
+class Sink {
+public:
+    explicit Sink(std::ostream& out) : out_(out) {}
+    ~Sink() { flush(); }
+    std::string& buf() { return buf_; }
+    void lineDone() {
+        if (buf_.size() >= (size_t{1} << 16)) flush();
+    }
+    void flush() {
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
+    }
+
+private:
+    std::ostream& out_;
+    std::string buf_;
+};
+}  // namespace
+
+void writePlainText(const OutputPage& page, std::ostream& stream) {
+    Sink sink(stream);
+    std::string& out = sink.buf();
     for (int32_t i = 0; i < page.lineCount(); ++i) {
         for (char c : page.line(i))
             if (!isSpecialChar(c)) out.push_back(c);
         out.push_back('\n');
+        sink.lineDone();
     }
-    return out;
+}
+
+std::string writePlainText(const OutputPage& page) {
+    std::ostringstream out;
+    writePlainText(page, out);
+    return out.str();
+}
+
+std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
+    std::ostringstream out;
+    writeHtml(page, colors, out, font);
+    return out.str();
+}
+
+std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
+    std::ostringstream out;
+    writeRtf(page, colors, out, font);
+    return out.str();
 }
 
 namespace {
@@ -89,8 +130,10 @@ std::string htmlColor(uint32_t rgb) {
 
 }  // namespace
 
-std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
-    std::string out =
+void writeHtml(const OutputPage& page, const ColorSettings& colors, std::ostream& stream, const PageFont& font) {
+    Sink sink(stream);
+    std::string& out = sink.buf();
+    out +=
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<html>\n<head>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
         "<title>PlusToHtml view</title>\n</head>\n<body>\n<pre><font face=\"" +
@@ -124,9 +167,11 @@ std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const
             }
             out += close;
         },
-        [&] { out.push_back('\n'); });
+        [&] {
+            out.push_back('\n');
+            sink.lineDone();
+        });
     out += "</font></pre>\n</body>\n</html>\n";
-    return out;
 }
 
 namespace {
@@ -158,9 +203,11 @@ void rtfText(std::string& out, const std::string& run) {
 }
 }  // namespace
 
-std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
+void writeRtf(const OutputPage& page, const ColorSettings& colors, std::ostream& stream, const PageFont& font) {
     // Colour table: 1 text, 2 query, 3.. the background roles in BackgroundRole order.
-    std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset0 " + font.name + ";}}\n{\\colortbl ;";
+    Sink sink(stream);
+    std::string& out = sink.buf();
+    out += "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset0 " + font.name + ";}}\n{\\colortbl ;";
     rtfColor(out, colors.RemoteColor);
     rtfColor(out, colors.MasterColor);
     for (int role = 0; role <= static_cast<int>(BackgroundRole::Selected); ++role) rtfColor(out, roleColor(colors, role));
@@ -177,9 +224,11 @@ std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const 
             rtfText(out, run);
             out += "}";
         },
-        [&] { out += "\\par\n"; });
+        [&] {
+            out += "\\par\n";
+            sink.lineDone();
+        });
     out += "}\n";
-    return out;
 }
 
 }  // namespace pex

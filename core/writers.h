@@ -2,6 +2,7 @@
 // (colours, backgrounds and the three line styles kept).
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "core/options.h"
@@ -14,6 +15,11 @@ struct PageFont {
     int pointSize = 10;
 };
 
+void writePlainText(const OutputPage& page, std::ostream& out);
+void writeHtml(const OutputPage& page, const ColorSettings& colors, std::ostream& out, const PageFont& font = {});
+void writeRtf(const OutputPage& page, const ColorSettings& colors, std::ostream& out, const PageFont& font = {});
+
+// The same, as one text (for the clipboard and small pages).
 std::string writePlainText(const OutputPage& page);
 std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const PageFont& font = {});
 std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const PageFont& font = {});

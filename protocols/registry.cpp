@@ -4,6 +4,7 @@
 #include "protocols/dnp3/DNPcode.h"
 #include "protocols/other/bsapCode.h"
 #include "protocols/other/hexCode.h"
+#include "protocols/iec104/IECcode.h"
 
 namespace pex {
 
@@ -12,6 +13,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
+        case protocolIEC104: return std::make_unique<IecDecoder>(s);
         default: return nullptr;
     }
 }

@@ -57,12 +57,14 @@ std::vector<std::string> splitTextLines(const std::string& text) {
 }
 
 bool readTextLines(const std::string& fileName, std::vector<std::string>& lines) {
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return false;
-    lines = splitTextLines(buf.str());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::string text(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), size)) return false;
+    lines = splitTextLines(text);
     return true;
 }
 

@@ -1,0 +1,169 @@
+// The command line, run in-process: a trace in, the page or the figures out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "cli/cli.h"
+#include "core/StringUtils.h"
+#include "settings/Settings.h"
+
+namespace pex {
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result cli(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = runCli(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = std::filesystem::temp_directory_path() / ("pexiton-cli-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(counter_++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+    static inline int counter_ = 0;
+};
+
+TEST(Cli, DecodesStandardInputAsPlainText) {
+    const auto r = cli({"decode", "-p", "hex", "--no-settings", "-"}, "Q: 41 42\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("41 42 ").append(58, ' ') + "|    AB\n \n");
+}
+
+TEST(Cli, ProtocolNamesInAnyCase) {
+    for (const char* name : {"HEX", "hexascii", "Hex-Ascii", "dump", "bsap"})
+        EXPECT_EQ(cli({"decode", "-p", name, "--no-settings", "-"}, "Q: 01\n").status, 0) << name;
+    const auto unknown = cli({"decode", "-p", "foo", "--no-settings", "-"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown protocol: foo"), std::string::npos);
+}
+
+TEST(Cli, ProtocolWithoutDecoderIsAnError) {
+    // SC1801 has no decoder in this build; the run must say so rather than print an empty page.
+    const auto r = cli({"decode", "-p", "SC1801", "--no-settings", "-"}, "Q: 01\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not available"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Cli, UnreadableFile) {
+    const auto r = cli({"decode", "-p", "hex", "--no-settings", "/nonexistent/trace.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Unable to open file"), std::string::npos);
+}
+
+TEST(Cli, StatsPrintsTheEighteenFigures) {
+    const auto r = cli({"stats", "-p", "bsap", "--no-settings", "-"}, "Q: 01 02\n\nR: 03\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) all.push_back(line);
+    ASSERT_EQ(all.size(), 18u);
+    EXPECT_EQ(all[0], padRight("Total Messages:", 34, 1) + "2");
+    EXPECT_EQ(all[5], padRight("Extraneous Messages", 34, 1) + "2");
+    EXPECT_EQ(all[9], padRight("Total Bytes:", 34, 1) + "3");
+    EXPECT_EQ(all[14], padRight("Extraneous Bytes:", 34, 1) + "3");
+    EXPECT_EQ(all[17], padRight("Framing Errors", 34, 1) + "0");
+}
+
+TEST(Cli, FiltersAndFormats) {
+    const std::string trace = "some words\nM: hello\nX: 01 02\nQ: 41\n";
+    const auto plain = cli({"decode", "-p", "hex", "--no-settings", "-"}, trace);
+    EXPECT_EQ(plain.out.find("some words"), std::string::npos);
+    EXPECT_NE(plain.out.find("X: 01 02"), std::string::npos);
+    const auto shown = cli({"decode", "-p", "hex", "--no-settings", "--show-comments", "--show-messages",
+                            "--filter-extraneous", "-"},
+                           trace);
+    EXPECT_NE(shown.out.find("some words"), std::string::npos);
+    EXPECT_NE(shown.out.find("M: hello"), std::string::npos);
+    EXPECT_EQ(shown.out.find("X: 01 02"), std::string::npos);
+    const auto parsedX = cli({"decode", "-p", "hex", "--no-settings", "--parse-x", "-"}, "X: 41\n");
+    EXPECT_NE(parsedX.out.find("|    A"), std::string::npos);
+
+    EXPECT_EQ(cli({"decode", "-p", "hex", "--no-settings", "--format", "html", "-"}, trace).out.rfind("<!DOCTYPE", 0), 0u);
+    EXPECT_EQ(cli({"decode", "-p", "hex", "--no-settings", "--format", "rtf", "-"}, trace).out.rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(cli({"decode", "--format", "pdf", "-"}).status, 2);
+}
+
+TEST(Cli, OutputFileAndSettingsFile) {
+    TempDir dir;
+    const std::string ini = dir.file("pexiton.ini");
+    // The protocol comes from the settings file when -p is absent; --set overrides a key for one run.
+    {
+        std::ofstream f(ini);
+        f << "[Main]\nprotoHEXASCII.Checked=False\nprotoBSAP.Checked=True\n\n[Delimiters]\nUseCustomCB.Checked=True\n";
+    }
+    const std::string out = dir.file("out.txt");
+    auto r = cli({"decode", "--settings", ini, "-o", out, "-"}, "TX: 41\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream written(out);
+    std::string first;
+    std::getline(written, first);
+    EXPECT_EQ(first, "41   (extraneous:1)");
+
+    r = cli({"decode", "--settings", ini, "--set", "Delimiters.UseCustomCB.Checked=False", "-"}, "TX: 41\n");
+    EXPECT_EQ(r.out, "");  // without custom delimiters "TX: 41" is a comment, filtered by default
+    EXPECT_EQ(cli({"decode", "--set", "nodot=1", "-"}).status, 2);
+}
+
+TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
+    TempDir dir;
+    const std::string ini = dir.file("sub/pexiton.ini");
+    auto r = cli({"settings", "--settings", ini, "--set", "Colors.MasterColor.Selected=#FF0000", "--pcap-port", "2404",
+                  "--trap-mode", "remote", "--dnp-format", "wide"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    IniFile file;
+    ASSERT_TRUE(file.load(ini));
+    EXPECT_EQ(file.get("Colors", "MasterColor.Selected"), "#FF0000");
+    EXPECT_EQ(file.get("PCAP", "portFilterEdit.Text"), "2404");
+    EXPECT_EQ(file.get("PCAP", "portFilterCB.Checked"), "True");
+    EXPECT_EQ(file.get("TrapFile", "TrapFileModeRG.ItemIndex"), "1");
+    EXPECT_EQ(file.get("Main", "menuDNPformatWide.Checked"), "True");
+    EXPECT_EQ(file.get("Main", "menuDNPformatStandard.Checked"), "False");
+    EXPECT_EQ(file.get("Main", "protoHEXASCII.Checked"), "True");
+    EXPECT_EQ(file.get("Delimiters", "TxDelim2.Text"), "(SEND) : (OK  ) : (RAW) :");
+    EXPECT_EQ(file.get("TrapFile", "intercharacterTimeoutEdit.Value"), "200");
+
+    Options o;
+    ShellSettings sh;
+    applySettings(file, o, sh);
+    EXPECT_EQ(o.colors.MasterColor, 0xFF0000u);
+    EXPECT_TRUE(o.pcap.portFilter);
+    EXPECT_EQ(o.pcap.port, 2404);
+    EXPECT_TRUE(o.trap.rtuIsRemote);
+    EXPECT_TRUE(o.dnpFormatWide);
+}
+
+TEST(Cli, FriendlyOptionsRejectBadValues) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--pcap-ipv4", "1.2.3"},
+                                          {"--pcap-ipv4", "1.2.3.256"}, {"--pcap-ipv6", "1:::2"},
+                                          {"--pcap-port", "70000"}, {"--ic-timeout", "0"},
+                                          {"--modbus-encoding", "udp"}, {"--bogus", "x"}}) {
+        args.insert(args.begin(), {"settings", "--no-settings"});
+        EXPECT_EQ(cli(args).status, 2) << args[2] << " " << args[3];
+    }
+    auto r = cli({"settings", "--no-settings", "--pcap-ipv6", "fe80::1:2"});
+    EXPECT_NE(r.out.find("word7.Text=FE80"), std::string::npos);
+    EXPECT_NE(r.out.find("word0.Text=2"), std::string::npos);
+    EXPECT_NE(r.out.find("word1.Text=1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pex
