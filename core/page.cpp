@@ -12,7 +12,7 @@ std::string_view OutputPage::line(int32_t i) const {
 int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
     if (chunks_.empty() || chunkUsed_ + text.size() > chunkCapacity_) {
         chunkCapacity_ = std::max(chunkSize, text.size());
-        chunks_.push_back(std::make_unique<char[]>(chunkCapacity_));
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkCapacity_));  // not zeroed: only written bytes are read
         chunkUsed_ = 0;
     }
     std::copy(text.begin(), text.end(), chunks_.back().get() + chunkUsed_);

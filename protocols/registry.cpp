@@ -3,6 +3,7 @@
 #include "core/StringUtils.h"
 #include "protocols/dnp3/DNPcode.h"
 #include "protocols/other/bsapCode.h"
+#include "protocols/modbus/ModbusCode.h"
 #include "protocols/other/hexCode.h"
 #include "protocols/iec104/IECcode.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
+        case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
         default: return nullptr;
     }
 }

@@ -55,6 +55,7 @@ struct ExtractCriteria {
     bool extractShowClassScans = false;
     double extractMultiplier = 1.0;
     double extractOffset = 0.0;
+    int32_t modbusExtractMode = 0;  // "MODBUS Extract" mode: 0 data by address and register, 1 queries
 };
 
 struct MatchState {

@@ -7,6 +7,7 @@
 #include "core/textdriver.h"
 #include "import/filetype_pcap_io.h"
 #include "import/filetype_trap_io.h"
+#include "protocols/modbus/ModbusDM.h"
 #include "protocols/registry.h"
 
 namespace pex {
@@ -88,7 +89,16 @@ bool loadFile(Session& s, const std::string& fileName) {
     return ok;
 }
 
-void selectProtocol(Session& s, supported_protocols p) { s.selectedProtocol = p; }
+void selectProtocol(Session& s, supported_protocols p) {
+    s.selectedProtocol = p;
+    // The register map is read once, the first time Modbus is chosen.
+    if (p == protocolMODBUS && !s.options.modbusMap) {
+        auto map = std::make_shared<ModbusDM>();
+        map->LoadOffsetTable(s.options.DatabaseLocation);
+        map->SetSelectedOffset(s.options.modbus.offsetSet);
+        s.options.modbusMap = std::move(map);
+    }
+}
 
 bool decoderAvailable(supported_protocols p) {
     Session probe;

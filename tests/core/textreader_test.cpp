@@ -52,7 +52,9 @@ TEST(TextReader, ClassifiesLinesOneByOne) {
         const LineKind kind = classifyLine(s, line);
         EXPECT_EQ(kind, c.kind) << c.line;
         EXPECT_EQ(s.currentDirection, c.dir) << c.line;
-        if (kind == lkData) EXPECT_EQ(bytesOf(line), c.bytes) << c.line;
+        if (kind == lkData) {
+            EXPECT_EQ(bytesOf(line), c.bytes) << c.line;
+        }
     }
 }
 
@@ -154,7 +156,9 @@ TEST(TextReader, TimesOfDay) {
     for (const auto& c : cases) {
         double t = -1;
         EXPECT_EQ(parseTimeOfDay(c.text, t), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(std::llround(t * 86400000.0), c.ms) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(std::llround(t * 86400000.0), c.ms) << c.text;
+        }
     }
 }
 

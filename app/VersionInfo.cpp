@@ -1,0 +1,17 @@
+#include "app/VersionInfo.h"
+
+#ifndef PEX_VERSION
+#define PEX_VERSION ""
+#endif
+
+namespace pex::app {
+
+std::string readVersionString(const std::string& name) {
+    if (name == "FileVersion" || name == "ProductVersion") return PEX_VERSION;
+    if (name == "LegalCopyright") return "Copyright (C) Daxmoor";
+    if (name == "ProductName") return "Pexiton";
+    if (name == "FileDescription") return "SCADA and RTU communication trace analyser";
+    return "";
+}
+
+}  // namespace pex::app

@@ -1,0 +1,34 @@
+// The pcap import settings: address and port filters and the filter's role.
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+#include "core/options.h"
+
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace pex::app {
+
+class RadioGroup;
+
+class Tfiletype_pcap_config_form : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfiletype_pcap_config_form(QWidget* parent);
+    void loadFrom(const PcapOptions& p);
+    PcapOptions settings() const;
+
+    QCheckBox* ipv4FilterCB;
+    std::array<QSpinBox*, 4> byteEdit;  // byte1Edit .. byte4edit
+    QCheckBox* ipv6FilterCB;
+    std::array<QLineEdit*, 8> word;  // word[7] is the leftmost group
+    RadioGroup* MasterOrRemoteSelect;
+    QCheckBox* portFilterCB;
+    QSpinBox* portFilterEdit;
+};
+
+}  // namespace pex::app
