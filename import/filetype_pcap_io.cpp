@@ -375,7 +375,12 @@ int32_t PcapDriver::decodeRun(int32_t first, int32_t last, int32_t n) {
         s_.addline_to_unparsed_tab("");
         s_.addline_timestamp(text, Q, captureDateTime(timeMs));
 
-        if (byteRecord* b = s_.traceBytePtr(Q, first)) b->errorBits = 0;
+        if (byteRecord* b = s_.traceBytePtr(Q, first)) {
+            b->errorBits = 0;
+            // A message that starts inside a packet (pipelined requests, several
+            // responses in one segment) has the direction of its packet.
+            if (b->dir == U) b->dir = s_.traceByte(Q, imp_.packets[static_cast<size_t>(firstPacket)].dataStart).dir;
+        }
         int32_t extraneous = 0;
         int32_t result = dec_.parseMessage(Q, first, last, extraneous);
         bool dropped = false;

@@ -397,6 +397,32 @@ TEST(PcapDriver, MessageSplitOverTwoPacketsIsDecodedOnce) {
     EXPECT_EQ(s.parsed.ranges().back().firstCol, 1 + 3 * 8);  // after the query marker
 }
 
+TEST(PcapDriver, MessagesInsideAPacketTakeThePacketsDirection) {
+    // Two pipelined Modbus/TCP read requests in one segment from the master.
+    PcapWriter w;
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2},
+                    {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x02,
+                     0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x01, 0x04, 0x00, 0x10, 0x00, 0x01},
+                    1));
+    Session s;
+    s.options.pcap.ipv4Filter = true;
+    s.options.pcap.ipv4 = {10, 0, 0, 1};
+    s.options.modbus.encoding = ModbusTCP;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    s.LoadedFileType = filetypePCAP;
+    selectProtocol(s, protocolMODBUS);
+    ASSERT_TRUE(decode(s));
+    int queries = 0;
+    for (const auto& line : pageLines(s)) {
+        if (line.find("Query:") != std::string::npos) ++queries;
+        EXPECT_EQ(line.find("too short"), std::string::npos) << line;
+    }
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(s.traceByte(Q, 12).dir, Q);
+    EXPECT_EQ(s.parseStats.shortMessages, 0);
+}
+
 TEST(PcapDriver, ExtraneousAndUnrecognisedBytes) {
     PcapWriter w;
     w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3, 4, 5}, 1));
