@@ -11,7 +11,8 @@ std::string_view OutputPage::line(int32_t i) const {
 
 int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
     if (chunks_.empty() || chunkUsed_ + text.size() > chunkCapacity_) {
-        chunkCapacity_ = std::max(chunkSize, text.size());
+        const size_t next = chunks_.empty() ? firstChunkSize : std::min(chunkCapacity_ * 2, maxChunkSize);
+        chunkCapacity_ = std::max(next, text.size());
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkCapacity_));  // not zeroed: only written bytes are read
         chunkUsed_ = 0;
     }

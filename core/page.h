@@ -48,7 +48,9 @@ public:
 private:
     // Line texts live in chunks that are never reallocated, so appending
     // millions of lines copies each text once.
-    static constexpr size_t chunkSize = size_t{1} << 22;
+    // Chunks start small (most pages are short) and double up to 4 MiB.
+    static constexpr size_t firstChunkSize = size_t{1} << 14;
+    static constexpr size_t maxChunkSize = size_t{1} << 22;
     struct LineSpan {
         uint32_t chunk;
         uint32_t offset;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@
 #include "search/searchDefs.h"
 
 namespace pex {
+
+struct PcapImport;  // packet table of an imported capture (import/)
+struct TrapImport;  // start time and stream sizes of an imported trap file (import/)
 
 class Session {
 public:
@@ -33,6 +37,9 @@ public:
     supported_protocols selectedProtocol = protocolHEXASCII;
     bool modbusLastWasQuery = false;  // last Modbus message decoded was a query
     int64_t lastTimestamp = 0;        // time-gap search, ms
+    // What the capture readers keep for their drivers, from loading to decoding.
+    std::shared_ptr<PcapImport> pcapImport;
+    std::shared_ptr<TrapImport> trapImport;
 
     OutputPage parsed;
     UnparsedPage unparsed;

@@ -41,7 +41,10 @@ DecodeSummary summarize(const Session& s) {
         if (std::regex_search(line, m, countRe)) d.announcedObjects += std::stoi(m[1]);
         if (std::regex_search(line, objectRe)) ++d.decodedObjects;
         if (line.find("(extraneous:") != std::string::npos) {
-            if (line == "00   (extraneous:1)")
+            // Keep-alive octets; the pcap driver joins consecutive ones while
+            // the decoder waits for a whole APCI.
+            static const std::regex keepAliveRe("^(00 )+  \\(extraneous:\\d+\\)$");
+            if (std::regex_match(line, keepAliveRe))
                 ++d.keepAliveBytes;
             else
                 ++d.otherExtraneousLines;

@@ -1,0 +1,109 @@
+// The public captures of the shared corpus, decoded with the HEX dump: every
+// payload byte is shown exactly once, on both pages, and the packet counts
+// agree with an independent dissector.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/session.h"
+#include "import/filetype_pcap_io.h"
+#include "shell/commands.h"
+#include "tests/support/pagetest.h"
+
+namespace pex::test {
+namespace {
+
+const std::filesystem::path corpus = std::filesystem::path(PEX_CORPUS_DIR) / "pcap";
+
+// Accepted, filtered and duplicate packets and payload bytes, counted from
+// tshark fields (eth.type, ip.proto, ipv6.nxt, tcp.len, tcp.seq_raw, udp.length)
+// with the import's rules: TCP or UDP over IPv4 or IPv6 with payload, a TCP
+// sequence number equal to the last accepted one skipped.
+struct Expected {
+    const char* file;
+    int32_t accepted, filtered, duplicates, bytes;
+};
+const Expected expected[] = {
+    {"dnp3-tcp-1.pcap", 117, 97, 0, 3172},         {"dnp3-tcp-2.pcap", 800, 562, 9, 40652},
+    {"dnp3-udp-1.pcap", 23, 0, 0, 4418},           {"enip-cip-1.pcap", 7917, 2963, 0, 1313838},
+    {"enip-cip-2.pcap", 359, 141, 0, 45462},       {"enip-cip-3.pcap", 11926, 142, 0, 742471},
+    {"iec104-1.pcap", 64, 41, 0, 2677},            {"iec104-2.pcap", 325, 491, 0, 27592},
+    {"iec104-3.pcap", 217, 139, 1, 3017},          {"modbus-tcp-1.pcap", 11889, 3498, 0, 392384},
+    {"modbus-tcp-2.pcap", 50, 68, 0, 1469},        {"modbus-tcp-3.pcap", 7943, 4353, 0, 87795},
+};
+
+TEST(PcapCorpus, DecodesWithoutAStrayByte) {
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "capture corpus not found at " << corpus << " (set PEX_CORPUS_DIR)";
+    for (const auto& e : expected) {
+        const auto path = corpus / e.file;
+        if (!std::filesystem::exists(path)) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        Session s;
+        ASSERT_TRUE(loadFile(s, path.string())) << e.file;
+        ASSERT_EQ(s.LoadedFileType, filetypePCAP);
+        s.selectedProtocol = protocolHEXASCII;
+        ASSERT_TRUE(decode(s)) << e.file;
+        const PcapImport& imp = *s.pcapImport;
+        EXPECT_EQ(imp.acceptedPackets, e.accepted) << e.file;
+        EXPECT_EQ(imp.filteredPackets, e.filtered) << e.file;
+        EXPECT_EQ(imp.duplicatePackets, e.duplicates) << e.file;
+        ASSERT_EQ(imp.totalBytes, e.bytes) << e.file;
+        ASSERT_EQ(s.traceSize(Q), e.bytes) << e.file;
+
+        // Every payload byte on exactly one line of the "Parsed" page.
+        std::vector<uint8_t> shown(static_cast<size_t>(e.bytes), 0);
+        int32_t timestampLines = 0;
+        for (int32_t i = 0; i < s.parsed.lineCount(); ++i) {
+            const rowRecord& r = s.parsed.row(i);
+            const auto text = s.parsed.line(i);
+            if (r.LineCount == 0 && text.find(" Source: ") != std::string_view::npos) ++timestampLines;
+            for (int k = 0; k < r.LineCount; ++k) {
+                ASSERT_EQ(r.Dir, Q);
+                ASSERT_LT(r.LineIndex + k, e.bytes) << e.file << " line " << i;
+                ++shown[static_cast<size_t>(r.LineIndex + k)];
+            }
+        }
+        for (size_t b = 0; b < shown.size(); ++b) ASSERT_EQ(shown[b], 1) << e.file << " byte " << b;
+        // With the dump every packet is one message under one timestamp line.
+        EXPECT_EQ(timestampLines, e.accepted) << e.file;
+        EXPECT_EQ(s.parseStats.totalMessages[Q] + s.parseStats.totalMessages[R] + s.parseStats.totalMessages[U],
+                  e.accepted)
+            << e.file;
+        EXPECT_EQ(s.parseStats.totalMessages[X], 0) << e.file;
+
+        // The rebuilt "Un-Parsed" page holds every byte too.
+        int64_t dumped = 0;
+        for (const auto& l : s.unparsed.lines)
+            if (l.size() > 64 && l.compare(64, 5, "|    ") == 0) dumped += (l.find_last_not_of(' ', 63) + 2) / 3;
+        EXPECT_EQ(dumped, e.bytes) << e.file;
+        EXPECT_EQ(s.unparsed.lines[0].rfind("MS: .pcap file loaded. Number of IP packets: " +
+                                                std::to_string(e.accepted), 0),
+                  0u)
+            << e.file;
+    }
+}
+
+// The capture that joins recordings 934 days apart keeps both dates.
+TEST(PcapCorpus, CaptureSpanningYearsKeepsTrueDates) {
+    const auto path = corpus / "dnp3-tcp-1.pcap";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "capture corpus not found at " << corpus;
+    Session s;
+    ASSERT_TRUE(loadFile(s, path.string()));
+    s.selectedProtocol = protocolHEXASCII;
+    ASSERT_TRUE(decode(s));
+    int oct2004 = 0, may2007 = 0;
+    for (const auto& l : pageLines(s)) {
+        if (l.rfind("October 11, 2004 at ", 0) == 0) ++oct2004;
+        if (l.rfind("May 03, 2007 at ", 0) == 0) ++may2007;
+    }
+    EXPECT_GT(oct2004, 0);
+    EXPECT_GT(may2007, 0);
+    EXPECT_EQ(oct2004 + may2007, 117);
+}
+
+}  // namespace
+}  // namespace pex::test

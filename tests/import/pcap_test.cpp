@@ -1,0 +1,552 @@
+// pcap import: refusals, packet layouts, filters and directions, duplicate
+// sequence numbers, the driver's page and its handling of decoder results.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "core/session.h"
+#include "import/filetype_pcap_io.h"
+#include "import/captureTime.h"
+#include "shell/commands.h"
+#include "tests/import/capture_writer.h"
+#include "tests/support/pagetest.h"
+
+namespace pex::test {
+namespace {
+
+struct Box {
+    std::string title, text;
+};
+
+// A session that records its message boxes.
+struct BoxSession : Session {
+    std::vector<Box> boxes;
+    BoxSession() {
+        onMessage = [this](const std::string& t, const std::string& x) { boxes.push_back({t, x}); };
+    }
+};
+
+std::vector<uint8_t> bytesOf(std::initializer_list<int> v) {
+    std::vector<uint8_t> out;
+    for (int b : v) out.push_back(static_cast<uint8_t>(b));
+    return out;
+}
+
+PacketSpec tcpPacket(std::array<uint8_t, 4> src, std::array<uint8_t, 4> dst, std::vector<uint8_t> payload,
+                     uint32_t seq) {
+    PacketSpec p;
+    p.src4 = src;
+    p.dst4 = dst;
+    p.payload = std::move(payload);
+    p.seq = seq;
+    return p;
+}
+
+// First payload byte's direction of every accepted packet.
+std::string packetDirections(const Session& s) {
+    std::string out;
+    for (const auto& p : s.pcapImport->packets) out.push_back(directionLetter(s.traceByte(Q, p.dataStart).dir));
+    return out;
+}
+
+TEST(PcapRead, RefusedFilesShowTheirMessage) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<Box> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"bytes A1 B2 C3 D4 at the start", PcapWriter(0xD4C3B2A1).bytes,
+         {{"File is Byte Swapped", "Not currently supported. Contact your support represnetative"},
+          {"File read error", "Unable to open file"}}},
+        {"no magic number", PcapWriter(0x0A0D0D0A).bytes,
+         {{"PCAP file error", "File does not appear to be a .PCAP file.  \"Magic Number\" not found!"},
+          {"File read error", "Unable to open file"}}},
+        {"link type 113", PcapWriter(0xA1B2C3D4, 113).bytes,
+         {{"PCAP file network type error",
+           "Your pcap file has network type ID of 113\nOnly type ID 1 (Ethernet) is supported"},
+          {"File read error", "Unable to open file"}}},
+        {"shorter than the global header", bytesOf({0xD4, 0xC3, 0xB2, 0xA1, 2, 0}),
+         {{"File read error", "Unable to open file"}}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        BoxSession s;
+        EXPECT_FALSE(loadFile(s, dir.write("refused.pcap", c.bytes))) << c.name;
+        ASSERT_EQ(s.boxes.size(), c.boxes.size()) << c.name;
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(s.boxes[i].title, c.boxes[i].title) << c.name;
+            EXPECT_EQ(s.boxes[i].text, c.boxes[i].text) << c.name;
+        }
+    }
+}
+
+TEST(PcapRead, NameDecidesPcapAndAcceptedMagicLoads) {
+    TempDir dir;
+    PcapWriter w;  // bytes D4 C3 B2 A1: the little-endian writer's magic
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3}, 7));
+    ASSERT_EQ(w.bytes[0], 0xD4);
+    {
+        BoxSession s;
+        ASSERT_TRUE(loadFile(s, dir.write("CAPTURE.PCAP", w.bytes)));
+        EXPECT_EQ(s.LoadedFileType, filetypePCAP);
+        EXPECT_TRUE(s.boxes.empty());
+        EXPECT_EQ(s.traceSize(Q), 3);
+    }
+    {
+        // Not a ".pcap" name: tried as a trap file, then read as text.
+        BoxSession s;
+        ASSERT_TRUE(loadFile(s, dir.write("capture.pcapng", w.bytes)));
+        EXPECT_EQ(s.LoadedFileType, filetypeTAPLO);
+    }
+}
+
+// Two packets through the address and port filters, decoded with the HEX dump.
+TEST(PcapDriver, PageOfAFilteredCapture) {
+    const std::array<uint8_t, 4> master{192, 168, 0, 10}, rtu{192, 168, 0, 20};
+    PcapWriter w;
+    PacketSpec q = tcpPacket(master, rtu, {0x01, 0x02, 0x03}, 100);
+    PacketSpec r = tcpPacket(rtu, master, {0x41, 0x42, 0x0D}, 900);
+    r.sport = 502;
+    r.dport = 1025;
+    r.sec += 1;
+    r.usec = 39000;  // 250 ms after the query
+    PacketSpec others = tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {9, 9}, 5);
+    PacketSpec telnet = tcpPacket(master, rtu, {8, 8}, 6);
+    telnet.dport = 23;
+    w.add(q).add(others).add(telnet).add(r);
+
+    TempDir dir;
+    Session s;
+    s.options.pcap.ipv4Filter = true;
+    s.options.pcap.ipv4 = {192, 168, 0, 10};
+    s.options.pcap.portFilter = true;
+    s.options.pcap.port = 502;
+    ASSERT_TRUE(loadFile(s, dir.write("two.pcap", w.bytes)));
+    s.selectedProtocol = protocolHEXASCII;
+    ASSERT_TRUE(decode(s));
+
+    const std::string summary =
+        "MS: .pcap file loaded. IPv4 address filter: 192.168.0.10 port filter: 502 Number of IP packets: 2 "
+        "(2 packets skipped by filter)";
+    const std::string ts1 =
+        "July 03, 2017 at 12:34:56.789 Source: 192.168.0.10:1025      Dest: 192.168.0.20:502       len=3   ID=0    ";
+    const std::string ts2 =
+        "July 03, 2017 at 12:34:57.039 Source: 192.168.0.20:502       Dest: 192.168.0.10:1025      len=3   ID=1    ";
+    const std::string dump1 = "01 02 03" + std::string(56, ' ') + "|    ...";
+    const std::string dump2 = "41 42 0D" + std::string(56, ' ') + "|    AB.";
+    expectLines(pageLines(s), {summary, " ", ts1 + "  ", " ", dump1, " ", ts2 + "  ", " ", dump2, " "}, "parsed");
+    expectLines(s.unparsed.lines, {summary, "", "", ts1, "", dump1, "", "", ts2, "", dump2, ""}, "un-parsed");
+
+    // The query line is in the query style and both dumps name their bytes.
+    EXPECT_EQ(s.parsed.line(4).front(), markQuery);
+    EXPECT_NE(s.parsed.line(8).front(), markQuery);
+    EXPECT_EQ(s.parsed.row(4).LineIndex, 0);
+    EXPECT_EQ(s.parsed.row(4).LineCount, 3);
+    EXPECT_EQ(s.parsed.row(8).LineIndex, 3);
+    EXPECT_EQ(s.parsed.row(8).LineCount, 3);
+    EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
+    EXPECT_EQ(s.parseStats.totalMessages[R], 1);
+    EXPECT_EQ(s.parseStats.rawBytes[Q], 3);
+    EXPECT_EQ(s.parseStats.rawBytes[R], 3);
+    EXPECT_EQ(s.parseStats.totalBytes, 6);
+    EXPECT_DOUBLE_EQ(s.currentTimestamp, s.captureStartTime);
+}
+
+TEST(PcapRead, FiltersAndDirections) {
+    const std::array<uint8_t, 4> f{192, 168, 0, 10}, a{192, 168, 0, 20}, b{192, 168, 0, 30};
+    PacketSpec v6from;  // FE80::1 -> FE80::21A:0:0:2
+    v6from.ipv6 = true;
+    v6from.payload = {0xAA};
+    v6from.seq = 50;
+    PacketSpec v6to = v6from;
+    std::swap(v6to.src6, v6to.dst6);
+    v6to.seq = 51;
+    PacketSpec v6others = v6from;
+    v6others.src6[15] = 9;
+    v6others.seq = 52;
+    const std::vector<PacketSpec> v4 = {tcpPacket(f, a, {1}, 1), tcpPacket(a, f, {2}, 2), tcpPacket(a, b, {3}, 3)};
+    const std::vector<PacketSpec> mixed = {tcpPacket(f, a, {1}, 1), v6from, v6to, v6others};
+    const std::array<uint16_t, 8> fe80_1{0xFE80, 0, 0, 0, 0, 0, 0, 1};
+
+    struct Case {
+        const char* name;
+        std::vector<PacketSpec> packets;
+        PcapOptions o;
+        const char* directions;
+        int filtered;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no filter: every packet a query", v4, {}, "QQQ", 0});
+    {
+        PcapOptions o;
+        o.ipv4Filter = true;
+        o.ipv4 = f;
+        cases.push_back({"IPv4 filter as master", v4, o, "QR", 1});
+        o.filterIsRemote = true;
+        cases.push_back({"IPv4 filter as remote", v4, o, "RQ", 1});
+        o.filterIsRemote = false;
+        cases.push_back({"IPv4 filter alone skips IPv6", mixed, o, "Q", 3});
+    }
+    {
+        PcapOptions o;
+        o.ipv6Filter = true;
+        o.ipv6 = fe80_1;
+        cases.push_back({"IPv6 filter as master, IPv4 skipped", mixed, o, "QR", 2});
+        o.filterIsRemote = true;
+        cases.push_back({"IPv6 filter as remote", mixed, o, "RQ", 2});
+        o.ipv4Filter = true;
+        o.ipv4 = f;
+        cases.push_back({"both filters", mixed, o, "RRQ", 1});
+    }
+    {
+        PcapOptions o;
+        o.portFilter = true;
+        o.port = 1025;  // source port of every packet here
+        cases.push_back({"port filter on the source port", v4, o, "QQQ", 0});
+        o.port = 20000;
+        cases.push_back({"port filter, no match", v4, o, "", 3});
+    }
+
+    for (const auto& c : cases) {
+        PcapWriter w;
+        for (const auto& p : c.packets) w.add(p);
+        Session s;
+        s.options.pcap = c.o;
+        std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+        ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size()))) << c.name;
+        EXPECT_EQ(packetDirections(s), c.directions) << c.name;
+        EXPECT_EQ(s.pcapImport->filteredPackets, c.filtered) << c.name;
+    }
+}
+
+TEST(PcapRead, PayloadOffsetsFollowHeaderLengths) {
+    struct Case {
+        const char* name;
+        PacketSpec p;
+    };
+    std::vector<Case> cases;
+    PacketSpec p;
+    p.payload = {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x02};
+    cases.push_back({"plain TCP", p});
+    p.tcpOptionBytes = 12;  // timestamps
+    cases.push_back({"TCP options", p});
+    p.ipOptionBytes = 4;  // router alert
+    cases.push_back({"IPv4 and TCP options", p});
+    p.padding = 6;
+    cases.push_back({"Ethernet padding is not payload", p});
+    PacketSpec u = p;
+    u.tcp = false;
+    cases.push_back({"UDP over IPv4 with options", u});
+    PacketSpec v6 = p;
+    v6.ipv6 = true;
+    cases.push_back({"TCP over IPv6 with options", v6});
+    v6.tcp = false;
+    cases.push_back({"UDP over IPv6", v6});
+
+    for (const auto& c : cases) {
+        PcapWriter w;
+        w.add(c.p);
+        Session s;
+        std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+        ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size()))) << c.name;
+        ASSERT_EQ(s.traceSize(Q), static_cast<int32_t>(c.p.payload.size())) << c.name;
+        for (size_t i = 0; i < c.p.payload.size(); ++i)
+            EXPECT_EQ(s.traceValue(Q, static_cast<int32_t>(i)), c.p.payload[i]) << c.name << " byte " << i;
+        ASSERT_EQ(s.pcapImport->packets.size(), 1u);
+        EXPECT_EQ(s.pcapImport->packets[0].sport, 1025) << c.name;
+        EXPECT_EQ(s.pcapImport->packets[0].dport, 502) << c.name;
+    }
+}
+
+TEST(PcapRead, EmptyOtherAndDuplicatePacketsAreSkipped) {
+    PcapWriter w;
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {}, 1));  // header only (an ACK)
+    PacketSpec arp;
+    arp.etherType = 0x0806;
+    arp.payload = {1, 2};
+    w.add(arp);
+    PacketSpec vlan = arp;
+    vlan.etherType = 0x8100;
+    w.add(vlan);
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));  // same sequence: retransmission
+    PacketSpec udp;
+    udp.tcp = false;
+    udp.payload = {0x21};
+    w.add(udp);
+    w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x31}, 1000));  // equal to the last TCP sequence
+    w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x41}, 2000));
+
+    Session s;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    EXPECT_EQ(s.pcapImport->filteredPackets, 3);
+    EXPECT_EQ(s.pcapImport->duplicatePackets, 2);
+    ASSERT_EQ(s.traceSize(Q), 4);
+    EXPECT_EQ(s.traceValue(Q, 0), 0x11);
+    EXPECT_EQ(s.traceValue(Q, 2), 0x21);
+    EXPECT_EQ(s.traceValue(Q, 3), 0x41);
+
+    s.selectedProtocol = protocolHEXASCII;
+    s.LoadedFileType = filetypePCAP;
+    ASSERT_TRUE(decode(s));
+    ASSERT_GE(s.parsed.lineCount(), 1);
+    EXPECT_EQ(pageLines(s)[0],
+              "MS: .pcap file loaded. Number of IP packets: 3 (3 packets skipped by filter) "
+              "(2 duplicate sequence packets skipped)");
+}
+
+TEST(PcapRead, ByteRecordsCarryTimeDirectionAndPacketFlag) {
+    PcapWriter w;
+    PacketSpec a = tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3}, 1);
+    PacketSpec b = tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {4, 5}, 2);
+    b.usec = a.usec + 1999;  // 1 ms later (microseconds are cut to ms)
+    w.add(a).add(b);
+    Session s;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    struct Expect {
+        int btime;
+        directionType dir;
+        int errorBits;
+    };
+    const Expect e[5] = {{0, Q, 16}, {0, U, 0}, {0, U, 0}, {1, Q, 16}, {1, U, 0}};
+    for (int32_t i = 0; i < 5; ++i) {
+        const byteRecord& r = s.traceByte(Q, i);
+        EXPECT_EQ(r.btime, e[i].btime) << i;
+        EXPECT_EQ(r.dir, e[i].dir) << i;
+        EXPECT_EQ(r.errorBits, e[i].errorBits) << i;
+        EXPECT_EQ(r.trapFileIdx, i);
+    }
+    EXPECT_EQ(s.parseStats.rawBytes[Q], 5);
+    int32_t n;
+    EXPECT_EQ(packetRunEnd(s, 0, n), 2);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(packetRunEnd(s, 4, n), 4);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(packetRunEnd(s, 5, n), -1);
+}
+
+TEST(PcapRead, LongRecordsAreReadWholeAndACutRecordEndsTheCapture) {
+    PcapWriter w;
+    PacketSpec big;
+    big.tcp = false;
+    big.payload.assign(60000, 0x5A);
+    big.padding = 20000;  // an 80 074-byte record
+    w.add(big);
+    PacketSpec after = tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0xC1, 0xC2}, 9);
+    w.add(after);
+    const size_t whole = w.bytes.size();
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0xD1, 0xD2, 0xD3}, 10));
+    w.bytes.resize(whole + 30);  // the file ends inside the third record
+
+    TempDir dir;
+    Session s;
+    ASSERT_TRUE(loadFile(s, dir.write("long.pcap", w.bytes)));
+    ASSERT_EQ(s.traceSize(Q), 60002);
+    EXPECT_EQ(s.traceValue(Q, 59999), 0x5A);
+    EXPECT_EQ(s.traceValue(Q, 60000), 0xC1);
+    EXPECT_EQ(s.traceValue(Q, 60001), 0xC2);
+    EXPECT_EQ(s.pcapImport->packets.size(), 2u);
+}
+
+// A frame split over two TCP segments, as a Modbus TCP response often is.
+TEST(PcapDriver, MessageSplitOverTwoPacketsIsDecodedOnce) {
+    PcapWriter w;
+    PacketSpec a = tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x00, 0x01, 0x00, 0x00, 0x00, 0x07, 0x01, 0x03}, 1);
+    PacketSpec b = tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x04, 0x00, 0x0A, 0x00, 0x0B}, 9);
+    b.usec += 5000;
+    // A last frame that never completes: its header asks for 16 bytes.
+    PacketSpec c = tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x00, 0x02, 0x00, 0x00, 0x00, 0x10, 0x01, 0x03}, 14);
+    w.add(a).add(b).add(c);
+    Session s;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    s.LoadedFileType = filetypePCAP;
+
+    ScriptedDecoder dec(s);
+    parsePcapTrace(s, dec);
+    s.locateErrors();
+    ASSERT_EQ(dec.calls.size(), 3u);
+    EXPECT_EQ(dec.calls[0].first, 0);
+    EXPECT_EQ(dec.calls[0].last, 7);
+    EXPECT_EQ(dec.calls[1].first, 0);
+    EXPECT_EQ(dec.calls[1].last, 12);  // the second packet appended
+    EXPECT_EQ(dec.calls[2].first, 13);
+    EXPECT_EQ(dec.calls[2].last, 20);  // the capture's last byte
+    EXPECT_EQ(dec.begins, 1);
+    EXPECT_EQ(dec.ends, 1);
+
+    const std::string ts =
+        "July 03, 2017 at 12:34:56.789 Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=0    ";
+    const std::string ts3 =
+        "July 03, 2017 at 12:34:56.789 Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=2    ";
+    const std::string frame = "00 01 00 00 00 07 01 03 04 00 0A 00 0B" + std::string(22, ' ') + "frame";
+    // The incomplete last frame is dropped without output.
+    expectLines(pageLines(s),
+                {"MS: .pcap file loaded. Number of IP packets: 3", " ", ts + "  ", " ", frame, " ", ts3 + "  ", " "});
+    EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
+    EXPECT_EQ(s.parseStats.totalMessages[X], 0);
+    // The second segment's first byte keeps its packet flag and marks the frame line.
+    EXPECT_EQ(s.traceByte(Q, 0).errorBits, 0);
+    EXPECT_EQ(s.traceByte(Q, 8).errorBits, errFirstByteOfPacket);
+    EXPECT_TRUE(s.parsed.row(4).HasError);
+    ASSERT_EQ(s.parsed.ranges().back().role, BackgroundRole::Error);
+    EXPECT_EQ(s.parsed.ranges().back().firstCol, 1 + 3 * 8);  // after the query marker
+}
+
+TEST(PcapDriver, MessagesInsideAPacketTakeThePacketsDirection) {
+    // Two pipelined Modbus/TCP read requests in one segment from the master.
+    PcapWriter w;
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2},
+                    {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x02,
+                     0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x01, 0x04, 0x00, 0x10, 0x00, 0x01},
+                    1));
+    Session s;
+    s.options.pcap.ipv4Filter = true;
+    s.options.pcap.ipv4 = {10, 0, 0, 1};
+    s.options.modbus.encoding = ModbusTCP;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    s.LoadedFileType = filetypePCAP;
+    selectProtocol(s, protocolMODBUS);
+    ASSERT_TRUE(decode(s));
+    int queries = 0;
+    for (const auto& line : pageLines(s)) {
+        if (line.find("Query:") != std::string::npos) ++queries;
+        EXPECT_EQ(line.find("too short"), std::string::npos) << line;
+    }
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(s.traceByte(Q, 12).dir, Q);
+    EXPECT_EQ(s.parseStats.shortMessages, 0);
+}
+
+TEST(PcapDriver, ExtraneousAndUnrecognisedBytes) {
+    PcapWriter w;
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3, 4, 5}, 1));
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {6, 7}, 2));
+    std::string bytes(w.bytes.begin(), w.bytes.end());
+    {
+        // Two leading bytes at a time: 2 + 2 + 1 of the first packet, 2 of the second.
+        Session s;
+        std::istringstream in(bytes);
+        ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(bytes.size())));
+        RefusingDecoder dec(s, 2);
+        parsePcapTrace(s, dec);
+        EXPECT_EQ(s.parseStats.totalMessages[X], 4);
+        EXPECT_EQ(s.parseStats.protoBytes[X], 7);
+        const auto lines = rtrimmed(pageLines(s));
+        EXPECT_EQ(lines[4], "01 02   (extraneous:2)");
+        EXPECT_EQ(lines[8], "03 04   (extraneous:2)");
+        EXPECT_EQ(lines[12], "05   (extraneous:1)");
+        EXPECT_EQ(lines[16], "06 07   (extraneous:2)");
+    }
+    {
+        // Nothing recognised: the rest of each packet is one block.
+        Session s;
+        std::istringstream in(bytes);
+        ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(bytes.size())));
+        RefusingDecoder dec(s, 0);
+        parsePcapTrace(s, dec);
+        EXPECT_EQ(s.parseStats.totalMessages[X], 2);
+        const auto lines = rtrimmed(pageLines(s));
+        EXPECT_EQ(lines[4], "01 02 03 04 05   (extraneous:5)");
+        EXPECT_EQ(lines[8], "06 07   (extraneous:2)");
+        // The "Un-Parsed" page still shows every byte.
+        EXPECT_EQ(s.unparsed.lines[5], "01 02 03 04 05" + std::string(50, ' ') + "|    .....");
+    }
+}
+
+// Times beyond 24.8 days from the start (and before it) keep their true date.
+TEST(PcapDriver, PacketTimesSpanningYears) {
+    PcapWriter w;
+    const std::vector<uint8_t> frame6{0, 0, 0, 0, 0, 0};  // a whole frame for the scripted decoder
+    PacketSpec a = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 1);
+    a.sec = 1097501938;  // 2004-10-11 13:38:58
+    a.usec = 504000;
+    PacketSpec b = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 2);
+    b.sec = 1178150400 + 3600;  // 2007-05-03 01:00:00
+    b.usec = 7000;
+    PacketSpec c = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 3);
+    c.sec = 1097501938 - 86400;  // a day before the start
+    c.usec = 0;
+    w.add(a).add(b).add(c);
+    Session s;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    EXPECT_EQ(s.traceByte(Q, 6).btime, maxInt32);  // saturated
+    EXPECT_EQ(s.traceByte(Q, 12).btime, -86400000 - 504);
+
+    ScriptedDecoder dec(s);
+    parsePcapTrace(s, dec);
+    const auto lines = pageLines(s);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 32), "October 11, 2004 at 13:38:58.504");
+    // Days since 1899-12-30: 2004-10-11 is day 38271, 2007-05-03 day 39205, 2004-10-10 day 38270.
+    ASSERT_EQ(dec.calls.size(), 3u);
+    EXPECT_NEAR(dec.calls[0].timestamp, 38271 + (13 * 3600 + 38 * 60 + 58.504) / 86400.0, 1e-9);
+    EXPECT_NEAR(dec.calls[1].timestamp, 39205 + 3600.007 / 86400.0, 1e-9);
+    EXPECT_NEAR(dec.calls[2].timestamp, 38270 + (13 * 3600 + 38 * 60 + 58.0) / 86400.0, 1e-9);
+    EXPECT_NEAR(s.currentTimestamp, 38271 + (13 * 3600 + 38 * 60 + 58.504) / 86400.0, 1e-9);
+
+    // With the HEX dump every packet is a message with its own timestamp line.
+    s.selectedProtocol = protocolHEXASCII;
+    s.LoadedFileType = filetypePCAP;
+    ASSERT_TRUE(decode(s));
+    const auto hex = pageLines(s);
+    ASSERT_EQ(hex.size(), 14u);
+    EXPECT_EQ(hex[6].substr(0, 29), "May 03, 2007 at 01:00:00.007 ");
+    EXPECT_EQ(hex[10].substr(0, 33), "October 10, 2004 at 13:38:58.000 ");
+}
+
+TEST(PcapCli, FilterFlagsAndUnparsedPage) {
+    const std::array<uint8_t, 4> f{192, 168, 0, 10}, a{192, 168, 0, 20};
+    PcapWriter w;
+    w.add(tcpPacket(f, a, {0x30, 0x31}, 1));
+    PacketSpec v6;
+    v6.ipv6 = true;
+    v6.payload = {0x32};
+    v6.seq = 2;
+    w.add(v6);
+    TempDir dir;
+    const std::string path = dir.write("cli.pcap", w.bytes);
+
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", "--pcap-ipv4", "192.168.0.10", "--pcap-role", "remote",
+                      "--pcap-port", "1025", "--unparsed", path},
+                     in, out, err),
+              0)
+        << err.str();
+    const std::string ts = "July 03, 2017 at 12:34:56.789 Source: 192.168.0.10:1025      Dest: 192.168.0.20:502 "
+                           "      len=2   ID=0    ";
+    expectLines(splitTextLines(out.str()),
+                {"MS: .pcap file loaded. IPv4 address filter: 192.168.0.10 port filter: 1025 Number of IP packets: 1 "
+                 "(1 packets skipped by filter)",
+                 "", "", ts, "", "30 31" + std::string(59, ' ') + "|    01", ""});
+
+    std::ostringstream out6, err6;
+    ASSERT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", "--pcap-ipv6", "fe80::21a:0:0:2", path}, in, out6, err6),
+              0)
+        << err6.str();
+    const auto lines = splitTextLines(out6.str());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "MS: .pcap file loaded. IPv6 address filter: FE80:0:0:0:21A:0:0:2 Number of IP packets: 1 "
+              "(1 packets skipped by filter)");
+    EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
+                        "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0      ");
+
+    // A refused capture: the reader's text on stderr and a failure status.
+    std::ostringstream outBad, errBad;
+    const std::string bad = dir.write("bad.pcap", PcapWriter(0xA1B2C3D4, 113).bytes);
+    EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 1);
+    EXPECT_NE(errBad.str().find("Your pcap file has network type ID of 113\nOnly type ID 1 (Ethernet) is supported"),
+              std::string::npos)
+        << errBad.str();
+}
+
+}  // namespace
+}  // namespace pex::test
