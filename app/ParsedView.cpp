@@ -106,6 +106,13 @@ void ParsedView::updateMetrics() {
     lineHeight_ = std::max(1, fm.height());
     charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
     ascent_ = fm.ascent();
+    // Every style keeps the same character grid: bold or italic faces (and the
+    // fractional advance of the plain one) are spaced to exactly charWidth_.
+    for (QFont* f : {&font_, &boldFont_, &altFont_}) {
+        f->setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        const qreal advance = QFontMetricsF(*f).horizontalAdvance(QLatin1Char('M'));
+        f->setLetterSpacing(QFont::AbsoluteSpacing, charWidth_ - advance);
+    }
 }
 
 int32_t ParsedView::firstVisibleLine() const { return verticalScrollBar()->value(); }
