@@ -8,40 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/decoder.h"
+#include "fuzz/chaos_decoder.h"
 #include "core/session.h"
 #include "import/filetype_pcap_io.h"
 #include "shell/commands.h"
 
-namespace {
-
-class ChaosDecoder : public pex::ProtocolDecoder {
-public:
-    using ProtocolDecoder::ProtocolDecoder;
-    void beginParse() override {}
-    int32_t parseMessage(pex::directionType zd, int32_t first, int32_t last, int32_t& extraneousCount) override {
-        const int32_t avail = last - first + 1;
-        const uint8_t v = s.traceValue(zd, first);
-        switch (v & 7) {
-            case 0:
-                return avail > (v >> 3) ? first + 1 : -1;
-            case 1:
-                extraneousCount = 1 + v % 40;
-                return first;
-            case 2:
-                return 0;
-            case 3:
-                return first + avail + 3;
-            default: {
-                const int32_t n = 1 + (v >> 3) % avail;
-                s.emitHexBlock(zd, s.traceByte(zd, first).dir, first, "chaos", n);
-                return first + n;
-            }
-        }
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7) return 0;
@@ -60,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!pex::readPcapStream(s, in, static_cast<int64_t>(file.size()))) return 0;
     s.LoadedFileType = pex::filetypePCAP;
     if (data[0] & 32) {
-        ChaosDecoder dec(s);
+        pex::fuzz::ChaosDecoder dec(s);
         pex::parsePcapTrace(s, dec);
         s.locateErrors();
     } else {

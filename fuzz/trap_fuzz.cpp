@@ -8,40 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/decoder.h"
+#include "fuzz/chaos_decoder.h"
 #include "core/session.h"
 #include "import/filetype_trap_io.h"
 #include "shell/commands.h"
 
-namespace {
-
-class ChaosDecoder : public pex::ProtocolDecoder {
-public:
-    using ProtocolDecoder::ProtocolDecoder;
-    void beginParse() override {}
-    int32_t parseMessage(pex::directionType zd, int32_t first, int32_t last, int32_t& extraneousCount) override {
-        const int32_t avail = last - first + 1;
-        const uint8_t v = s.traceValue(zd, first);
-        switch (v & 7) {
-            case 0:
-                return avail > (v >> 3) ? first + 1 : -1;
-            case 1:
-                extraneousCount = 1 + v % 40;
-                return first;
-            case 2:
-                return 0;
-            case 3:
-                return first + avail + 3;
-            default: {
-                const int32_t n = 1 + (v >> 3) % avail;
-                s.emitHexBlock(zd, s.traceByte(zd, first).dir, first, "chaos", n);
-                return first + n;
-            }
-        }
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
@@ -57,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.LoadedFileType = pex::filetypeTRAP;
     s.options.trap = {remote, warning, timeout, dnp, split};
     if (data[0] & 8) {
-        ChaosDecoder dec(s);
+        pex::fuzz::ChaosDecoder dec(s);
         pex::parseTrapTrace(s, dec, warning, timeout, split, dnp);
         s.locateErrors();
     } else {
