@@ -9,17 +9,6 @@ namespace {
 // Days from 1600-01-01 to 1899-12-30.
 constexpr int64_t dateTimeEpochDayNumber = 109571;
 
-// Civil date from days since 1600-03-01 (400-year, 4-year and month-group arithmetic).
-void civilFromMarchDays(int64_t d, int& y, int& m, int& dd) {
-    const int64_t era = (d >= 0 ? d : d - 146096) / 146097;
-    const int64_t doe = d - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    dd = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(1600 + era * 400 + yoe + (m <= 2 ? 1 : 0));
-}
 }  // namespace
 
 DayAndSeconds unixTimeToDayNumber(int64_t seconds) {
@@ -42,10 +31,46 @@ double unixMillisToDateTime(int64_t millis) {
     return dayNumberToDate(days + unixEpochDayNumber) + static_cast<double>(msOfDay) / 86400000.0;
 }
 
+namespace {
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+}  // namespace
+
+int64_t daysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = floorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+    z += 719468;  // days since 0000-03-01
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+int daysInMonth(int64_t y, int m) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12) return 0;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool validDate(int year, int month, int day) {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+
 void decodeDate(double dateTime, int& year, int& month, int& day) {
-    const int64_t dayNumber = static_cast<int64_t>(std::floor(dateTime)) + dateTimeEpochDayNumber;
-    // Day 60 of the count is 1600-03-01.
-    civilFromMarchDays(dayNumber - 60, year, month, day);
+    int64_t y;
+    civilFromDays(static_cast<int64_t>(std::floor(dateTime)) - 25569, y, month, day);
+    year = static_cast<int>(y);
 }
 
 std::string formatDateTime(double dateTime) {

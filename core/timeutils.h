@@ -25,4 +25,11 @@ std::string formatDateTime(double dateTime);
 // Calendar date of a date-time.
 void decodeDate(double dateTime, int& year, int& month, int& day);
 
+// Proleptic Gregorian calendar arithmetic on days since 1970-01-01.
+int64_t daysFromCivil(int64_t year, int month, int day);
+void civilFromDays(int64_t days, int64_t& year, int& month, int& day);
+int daysInMonth(int64_t year, int month);
+// Year 1..9999, month 1..12, day within the month.
+bool validDate(int year, int month, int day);
+
 }  // namespace pex

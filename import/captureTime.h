@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/timeutils.h"
+
 namespace pex {
 
 // "November 12, 2012 at 11:03:45.123"
@@ -15,8 +17,6 @@ std::string captureDateTimeText(int64_t unixMs);
 std::string captureTimeOfDayText(int64_t unixMs);
 // Milliseconds since 1970-01-01 of a calendar date and time (no checks).
 int64_t civilToUnixMs(int year, int month, int day, int hour, int minute, int second, int ms);
-// Whether a calendar date exists (years 1 to 9999).
-bool validDate(int year, int month, int day);
 // Days since 1899-12-30.
 double captureDateTime(int64_t unixMs);
 

@@ -24,6 +24,7 @@
 
 #include "core/StringUtils.h"
 #include "core/session.h"
+#include "core/timeutils.h"
 
 namespace pex {
 
@@ -34,22 +35,6 @@ namespace {
 const std::string blankHexColumn(hexColumn, ' ');
 
 std::string hexColumnText(const std::string& hex) { return padRight(hex, hexColumn, 0); }
-
-// Days since 1899-12-30 of a civil date.
-int64_t daysFromCivil(int y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 25569;
-}
-
-int daysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-    return days[m - 1];
-}
 
 std::string formatTime(int y, int mo, int d, int h, int mi, int s, int ms) {
     char buf[48];
@@ -445,7 +430,7 @@ std::string IecDecoder::cp56Text(int p) {
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour >= 24 || minute >= 60 ||
         second >= 60)
         return "INVALID TIMESTAMP RECEIVED";
-    st_.timestamp = static_cast<double>(daysFromCivil(year, month, day)) +
+    st_.timestamp = static_cast<double>(daysFromCivil(year, month, day) + 25569) +
                     ((hour * 60 + minute) * 60000.0 + ms) / 86400000.0;
     return formatTime(year, month, day, hour, minute, second, ms % 1000) + (invalid ? " INVALID!" : "");
 }
