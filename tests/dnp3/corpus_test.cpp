@@ -20,7 +20,7 @@ TEST(DnpCorpus, CapturesDecodeWithoutCannotContinue) {
         const auto file = dir / name;
         if (!std::filesystem::exists(file)) GTEST_SKIP() << "capture absent: " << file;
         Session s;
-        if (!loadFile(s, file.string())) GTEST_SKIP() << "pcap import not available in this build (" << name << ")";
+        ASSERT_TRUE(loadFile(s, file.string())) << name;
         selectProtocol(s, protocolDNP);
         ASSERT_TRUE(decode(s));
         int links = 0, abandoned = 0;

@@ -229,8 +229,7 @@ TEST(Iec104Run, RealCapturesDecodeCleanly) {
         Session s;
         s.options.pcap.portFilter = true;
         s.options.pcap.port = 2404;
-        if (!loadFile(s, (dir / f.file).string()))
-            GTEST_SKIP() << "pcap import is not available in this build (" << f.file << " not loaded)";
+        ASSERT_TRUE(loadFile(s, (dir / f.file).string())) << f.file;
         s.selectedProtocol = protocolIEC104;
         ASSERT_TRUE(decode(s));
         const DecodeSummary d = summarize(s);
