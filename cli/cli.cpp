@@ -172,17 +172,14 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     return o;
 }
 
-// Writes to -o FILE or to the given stream.
-template <typename Write>
-void writeOutput(const CliOptions& o, std::ostream& out, Write write) {
-    if (o.outFile.empty()) {
-        write(out);
-        return;
-    }
-    std::ofstream f(o.outFile, std::ios::binary | std::ios::trunc);
-    if (!f) throw CliError{1, "Unable to write file: " + o.outFile};
-    write(f);
-    if (!f.flush()) throw CliError{1, "Unable to write file: " + o.outFile};
+// Lines of the page nobody reads (stats, the "Un-Parsed" page).
+class DiscardLines final : public LineSink {
+public:
+    void line(int32_t, std::string_view, const rowRecord&, std::span<const BackgroundRange>) override {}
+};
+
+PageFormat pageFormat(const std::string& format) {
+    return format == "html" ? PageFormat::Html : format == "rtf" ? PageFormat::Rtf : PageFormat::Text;
 }
 
 int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -202,6 +199,8 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     s.options.FilterComments = !o.showComments;
     s.options.ParseXtraneus = o.parseX;
     s.onMessage = [&err](const std::string&, const std::string& text) { err << text << "\n"; };
+    // The page goes out line by line as it is decoded; captures stream through.
+    s.keepTrace = false;
 
     if (o.command == "settings") {
         // Effective settings; with an assignment they are written back to the file.
@@ -235,22 +234,34 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         err << "pexiton: " << o.input << "\n";
         return 1;
     }
-    decode(s);
 
-    writeOutput(o, out, [&](std::ostream& dest) {
-        if (o.command == "stats") {
-            for (const auto& f : statisticsFigures(s.parseStats))
-                dest << padRight(f.label, 34, 1) << f.value << "\n";
-        } else if (o.unparsed) {
-            for (const auto& l : s.unparsed.lines) dest << l << "\n";
-        } else if (o.format == "html") {
-            writeHtml(s.parsed, s.options.colors, dest);
-        } else if (o.format == "rtf") {
-            writeRtf(s.parsed, s.options.colors, dest);
-        } else {
-            writePlainText(s.parsed, dest);
-        }
-    });
+    std::ofstream file;
+    std::ostream* dest = &out;
+    if (!o.outFile.empty()) {
+        file.open(o.outFile, std::ios::binary | std::ios::trunc);
+        if (!file) throw CliError{1, "Unable to write file: " + o.outFile};
+        dest = &file;
+    }
+    DiscardLines discard;
+    std::unique_ptr<PageWriter> writer;
+    if (o.command == "decode" && !o.unparsed) {
+        writer = makePageWriter(pageFormat(o.format), *dest, s.options.colors);
+        s.parsed.setSink(writer.get());
+        s.unparsed.discard = true;
+    } else {
+        s.parsed.setSink(&discard);
+        if (o.unparsed) s.unparsed.sink = [dest](const std::string& l) { *dest << l << '\n'; };
+        else s.unparsed.discard = true;
+    }
+    decode(s);
+    if (writer) writer->finish();
+    if (o.command == "stats") {
+        for (const auto& f : statisticsFigures(s.parseStats)) *dest << padRight(f.label, 34, 1) << f.value << "\n";
+    } else if (o.unparsed) {
+        // Text input stays as it was read; captures and trap files went out while decoding.
+        for (const auto& l : s.unparsed.lines) *dest << l << "\n";
+    }
+    if (!dest->flush() && !o.outFile.empty()) throw CliError{1, "Unable to write file: " + o.outFile};
     return 0;
 }
 

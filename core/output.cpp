@@ -128,11 +128,17 @@ void Session::addline_timestamp(std::string_view line, directionType dir, double
     addline_blank();
 }
 
+void Session::releaseOutput() {
+    if (!parsed.streaming()) return;
+    locateErrors();
+    parsed.release();
+}
+
 void Session::addline_to_unparsed_tab(std::string line) { unparsed.add(std::move(line)); }
 
 void Session::locateErrors() {
     parsed.removeRanges(BackgroundRole::Error);
-    for (int32_t i = 0; i < parsed.lineCount(); ++i) {
+    for (int32_t i = parsed.firstHeldLine(); i < parsed.lineCount(); ++i) {
         rowRecord& row = parsed.row(i);
         row.HasError = false;
         const std::string_view text = parsed.line(i);

@@ -14,8 +14,9 @@ bool readTextLines(const std::string& fileName, std::vector<std::string>& lines)
 // Splits text into lines the same way.
 std::vector<std::string> splitTextLines(const std::string& text);
 
-// The open step: ".pcap" names as captures, others tried as trap files and
-// then read as text onto the "Un-Parsed" page. Sets LoadedFileType.
+// The open step: a file starting with a capture magic number is a capture
+// (whatever its name), others are tried as trap files and then read as text
+// onto the "Un-Parsed" page. Sets LoadedFileType.
 bool loadFile(Session& s, const std::string& fileName);
 
 // Protocol selection: makes p the selected protocol and loads the tables it
