@@ -11,6 +11,35 @@ uint8_t packFlags(directionType d, uint8_t errorBits) {
 }
 }  // namespace
 
+TraceStore::TraceStore(const TraceStore& o) : data(*this) { *this = o; }
+TraceStore::TraceStore(TraceStore&& o) noexcept : data(*this) { *this = std::move(o); }
+
+TraceStore& TraceStore::operator=(const TraceStore& o) {
+    values_ = o.values_;
+    flags_ = o.flags_;
+    runs_ = o.runs_;
+    front_ = o.front_;
+    runFront_ = o.runFront_;
+    base_ = o.base_;
+    end_ = o.end_;
+    hint_ = o.hint_;
+    directionIdx = o.directionIdx;
+    return *this;
+}
+
+TraceStore& TraceStore::operator=(TraceStore&& o) noexcept {
+    values_ = std::move(o.values_);
+    flags_ = std::move(o.flags_);
+    runs_ = std::move(o.runs_);
+    front_ = o.front_;
+    runFront_ = o.runFront_;
+    base_ = o.base_;
+    end_ = o.end_;
+    hint_ = o.hint_;
+    directionIdx = o.directionIdx;
+    return *this;
+}
+
 const TraceStore::Run& TraceStore::runOf(int32_t i) const {
     // Reads mostly walk forward: try the last run found and its successor first.
     const size_t n = runs_.size();

@@ -15,6 +15,33 @@ namespace pex {
 
 class TraceStore {
 public:
+    TraceStore() : data(*this) {}
+    TraceStore(const TraceStore& o);
+    TraceStore(TraceStore&& o) noexcept;
+    TraceStore& operator=(const TraceStore& o);
+    TraceStore& operator=(TraceStore&& o) noexcept;
+
+    // The store seen as a list of records, for building a trace record by
+    // record (tests, small tools): data.push_back(r), data.clear(), data.size().
+    class Records {
+    public:
+        explicit Records(TraceStore& owner) : owner_(&owner) {}
+        void push_back(const byteRecord& r) { owner_->append(r); }
+        void clear() { owner_->clear(); }
+        void assign(size_t n, const byteRecord& r) {
+            owner_->clear();
+            for (size_t i = 0; i < n; ++i) owner_->append(r);
+        }
+        size_t size() const { return static_cast<size_t>(owner_->size()); }
+        bool empty() const { return owner_->size() == 0; }
+        byteRecord operator[](size_t i) const { return owner_->at(static_cast<int32_t>(i)); }
+
+    private:
+        friend class TraceStore;
+        TraceStore* owner_;
+    };
+    Records data;
+
     // One past the last index.
     int32_t size() const { return end_; }
     // First index still held (0 unless older bytes were discarded).
