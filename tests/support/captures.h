@@ -203,13 +203,14 @@ public:
         u16(0);  // opt_endofopt
         u16(0);
         u32(32);
+        nanoInterfaces_.push_back(tsresol == 9);
         return interfaces_++;
     }
     CaptureWriter& add(const PacketSpec& p) { return addFrame(p.sec, p.usec, buildFrame(p, f_.link), 0, p.nsecExtra); }
     CaptureWriter& addFrame(uint32_t sec, uint32_t usec, const std::vector<uint8_t>& frame, uint32_t itf = 0,
                             uint32_t nsecExtra = 0) {
-        const uint32_t sub = f_.nanoseconds ? usec * 1000 + nsecExtra : usec;
         if (!f_.pcapng) {
+            const uint32_t sub = f_.nanoseconds ? usec * 1000 + nsecExtra : usec;
             u32(sec);
             u32(sub);
             u32(static_cast<uint32_t>(frame.size()));
@@ -217,7 +218,9 @@ public:
             bytes.insert(bytes.end(), frame.begin(), frame.end());
             return *this;
         }
-        const uint64_t ticks = static_cast<uint64_t>(sec) * (f_.nanoseconds ? 1000000000u : 1000000u) + sub;
+        const bool nano = itf < nanoInterfaces_.size() && nanoInterfaces_[itf];
+        const uint64_t ticks =
+            static_cast<uint64_t>(sec) * (nano ? 1000000000u : 1000000u) + (nano ? usec * 1000ull + nsecExtra : usec);
         const uint32_t padded = static_cast<uint32_t>((frame.size() + 3) & ~size_t{3});
         const uint32_t len = 32 + padded;
         u32(6);
@@ -243,6 +246,7 @@ private:
     }
     CaptureFormat f_;
     int interfaces_ = 0;
+    std::vector<bool> nanoInterfaces_;
 };
 
 // The classic little-endian Ethernet pcap of the first tests; magic is
