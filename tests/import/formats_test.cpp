@@ -207,7 +207,7 @@ TEST(CaptureFormats, DirectionFromServerPorts) {
         queries += l.find("Query:  RTU") != std::string::npos;
         responses += l.find("Resp: RTU") != std::string::npos;
     }
-    EXPECT_EQ(queries, 4);
+    EXPECT_EQ(queries, 5);
     EXPECT_EQ(responses, 3);
 
     // The HEX dump has no server port: every packet a query, as before.
