@@ -118,8 +118,13 @@ class TextWriter final : public BufferedWriter {
 public:
     using BufferedWriter::BufferedWriter;
     void line(int32_t, std::string_view text, const rowRecord&, std::span<const BackgroundRange>) override {
-        for (char c : text)
-            if (!isSpecialChar(c)) buf_.push_back(c);
+        size_t from = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (static_cast<unsigned char>(text[i]) < 32 && isSpecialChar(text[i])) {
+                buf_.append(text.data() + from, i - from);
+                from = i + 1;
+            }
+        buf_.append(text.data() + from, text.size() - from);
         buf_.push_back('\n');
         lineDone();
     }
