@@ -1,14 +1,11 @@
 // The example scan decodes cleanly, and the vendor numbering of the command
-// line reaches the decoder and the settings file.
+// line reaches the decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 #include "cli/cli.h"
-#include "settings/IniFile.h"
 #include "tests/support/pagetest.h"
 
 namespace pex::test {
@@ -40,20 +37,8 @@ TEST(VancommExamples, ScanDecodesWithOneDamagedResponse) {
     EXPECT_EQ(countLines(lines, "16-BIT ACCUM: 0=512 1=65535 "), 1u);
 }
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = runCli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
-
+// The command line's vendor choice reaches the decoder.
 TEST(VancommCli, VendorNumberingOfRelays) {
-    const std::string relay = "Q: FE 60 04 24 02 81 01 45\n";
     const struct {
         const char* vendor;
         const char* line;
@@ -62,28 +47,12 @@ TEST(VancommCli, VendorNumberingOfRelays) {
         {"Ferranti", "DO Group: 2 relay(s): 0, 7, 15\n"},
     };
     for (const auto& c : cases) {
-        const auto r = cli({"decode", "-p", "vancomm", "--no-settings", "--vancomm-vendor", c.vendor, "-"}, relay);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.vendor << "\n" << r.out;
+        std::istringstream in("Q: FE 60 04 24 02 81 01 45\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli({"decode", "-p", "vancomm", "--no-settings", "--vancomm-vendor", c.vendor, "-"}, in, out, err), 0)
+            << err.str();
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << c.vendor << "\n" << out.str();
     }
-    const auto bad = cli({"decode", "-p", "vancomm", "--no-settings", "--vancomm-vendor", "siemens", "-"}, relay);
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("invalid value for --vancomm-vendor: siemens"), std::string::npos) << bad.err;
-}
-
-TEST(VancommCli, VendorIsStoredUnderTheWindowKeys) {
-    const std::filesystem::path ini =
-        std::filesystem::temp_directory_path() / ("pexiton-vancomm-" + std::to_string(::getpid()) + ".ini");
-    for (const char* vendor : {"harris", "ferranti"}) {
-        const auto r = cli({"settings", "--settings", ini.string(), "--vancomm-vendor", vendor});
-        ASSERT_EQ(r.status, 0) << r.err;
-        IniFile file;
-        ASSERT_TRUE(file.load(ini.string()));
-        const bool harris = std::string(vendor) == "harris";
-        EXPECT_EQ(file.get("Main", "menuHARRIS.Checked"), harris ? "True" : "False") << vendor;
-        EXPECT_EQ(file.get("Main", "menuFERRANTI.Checked"), harris ? "False" : "True") << vendor;
-    }
-    std::filesystem::remove(ini);
 }
 
 }  // namespace

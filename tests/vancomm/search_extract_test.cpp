@@ -33,14 +33,6 @@ const std::string trace =
     "Q: FE 60 05 24 02 20 00 E4\n"
     "R: FD 70 05 00 24 02 20 00 80\n";
 
-std::vector<std::string> markedLines(const Session& s) {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < s.parsed.lineCount(); ++i)
-        if (s.parsed.line(i).find(markEmphasis) != std::string_view::npos)
-            out.push_back(OutputPage::plainText(s.parsed.line(i)));
-    return out;
-}
-
 const std::string group2Set = "1-BIT STATUS: 2.0=0 2.1=0 2.2=1 2.3=0 2.4=0 2.5=0 2.6=0 2.7=0 2.8=0 2.9=0 2.10=0 "
                               "2.11=0 2.12=0 2.13=0 2.14=0 2.15=1 ";
 const std::string group2Clear = "1-BIT STATUS: 2.0=0 2.1=0 2.2=0 2.3=0 2.4=0 2.5=0 2.6=0 2.7=0 2.8=0 2.9=0 2.10=0 "
