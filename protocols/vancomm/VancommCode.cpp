@@ -23,7 +23,6 @@
 // such a trace is turned back in place from its sync byte on.
 #include "protocols/vancomm/VancommCode.h"
 
-#include <algorithm>
 
 #include "core/StringUtils.h"
 #include "core/crc_routines.h"
@@ -161,7 +160,7 @@ int32_t VancommDecoder::decodeResponse(int32_t start, int32_t lastIndex) {
     bool bchError = false;
     for (bool firstBlock = true;; firstBlock = false) {
         const uint8_t header = byteAt(h);
-        const Block b{h, n, firstBlock ? start + 4 : h + 1, h + n - 1, (header & cdcBit) != 0};
+        const Block b{firstBlock ? start + 4 : h + 1, h + n - 1, (header & cdcBit) != 0};
         bool ok;
         const std::string bch = bchText(h, n, ok);
         bchError = bchError || !ok;
@@ -195,21 +194,22 @@ int32_t VancommDecoder::decodeResponse(int32_t start, int32_t lastIndex) {
 // ---- message decoding
 
 void VancommDecoder::writeRequestParameters(uint8_t code, int32_t start) {
-    const uint8_t b4 = byteAt(start + 4), b5 = byteAt(start + 5), b6 = byteAt(start + 6);
-    const int32_t first = b4 + startOffset(code);
+    // Only the bytes a dataset's line shows are read: the request may end before byte 6.
+    auto b = [&](int i) { return byteAt(start + i); };
+    auto first = [&] { return std::to_string(b(4) + startOffset(code)); };
     std::string text;
     if (code >= dsAnalog0 && code <= dsAnalog384)
-        text = "Start analog " + std::to_string(first) + " analog count " + std::to_string(b5);
+        text = "Start analog " + first() + " analog count " + std::to_string(b(5));
     else if (code >= dsStatusAll && code <= dsStatusRbe)
-        text = "Start status group " + std::to_string(first) + "  group count " + std::to_string(b5);
+        text = "Start status group " + first() + "  group count " + std::to_string(b(5));
     else if (code == dsAccum16 || code == dsAccum32)
-        text = "Start accum " + std::to_string(first) + " accum count " + std::to_string(b5);
+        text = "Start accum " + first() + " accum count " + std::to_string(b(5));
     else if (code == dsAoSelect || code == dsAoDirect)
-        text = "AO " + std::to_string(b4) + " value " + std::to_string(b5 * 256 + b6);
+        text = "AO " + std::to_string(b(4)) + " value " + std::to_string(b(5) * 256 + b(6));
     else if (code == dsRaiseLower)
-        text = "R/L Group: " + std::to_string(b4) + " R/L data: " + raiseLowerList(b5, b6);
+        text = "R/L Group: " + std::to_string(b(4)) + " R/L data: " + raiseLowerList(b(5), b(6));
     else if (code == dsRelaySelect || code == dsRelayDirect)
-        text = "DO Group: " + std::to_string(b4) + " relay(s): " + relayList(b5, b6, s.options.vancommHarris);
+        text = "DO Group: " + std::to_string(b(4)) + " relay(s): " + relayList(b(5), b(6), s.options.vancommHarris);
     else
         return;
     s.addline_normal(zd_, Q, text);

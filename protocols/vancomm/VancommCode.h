@@ -24,10 +24,8 @@ private:
         uint8_t dataset = 0;  // 0: no request seen for the address
         int32_t start = 0;
     };
-    // One response block: header at h, data bytes first..last, BCH at h + n.
+    // The data bytes first..last of a response block, and its CDC flag.
     struct Block {
-        int32_t h;
-        int n;
         int32_t first;
         int32_t last;
         bool cdc;
