@@ -23,7 +23,6 @@
 // such a trace is turned back in place from its sync byte on.
 #include "protocols/vancomm/VancommCode.h"
 
-
 #include "core/StringUtils.h"
 #include "core/crc_routines.h"
 #include "core/session.h"
@@ -282,7 +281,7 @@ void VancommDecoder::writeAnalogs(const Poll& poll, const Block& b) {
         add(static_cast<uint32_t>(byteAt(p + 1) & 0x0F) << 8 | byteAt(p + 2));
     }
     if (b.last - p + 1 == 2) add(static_cast<uint32_t>(byteAt(p)) << 4 | byteAt(p + 1) >> 4);
-    writeLine(R, text, matched);
+    writeLine(text, matched);
 }
 
 void VancommDecoder::writeStatusGroups(const Poll& poll, const Block& b, bool twoBit) {
@@ -315,7 +314,7 @@ void VancommDecoder::writeStatusLine(int32_t group, uint16_t word, bool twoBit) 
         text += " ";
         matched |= reportBit(group, i, state);
     }
-    writeLine(R, text, matched);
+    writeLine(text, matched);
 }
 
 void VancommDecoder::writeAccumulators(const Poll& poll, const Block& b, int width) {
@@ -327,7 +326,7 @@ void VancommDecoder::writeAccumulators(const Poll& poll, const Block& b, int wid
         text += std::to_string(point) + "=" + std::to_string(value) + " ";
         matched |= reportValue(dataAccumulator, point, 0, value);
     }
-    writeLine(R, text, matched);
+    writeLine(text, matched);
 }
 
 void VancommDecoder::writeInternalStatus(const Block& b) {
@@ -336,9 +335,7 @@ void VancommDecoder::writeInternalStatus(const Block& b) {
     bool matched = reportValue(dataAnalog, firstInternalRegister, 0, r1);
     matched |= reportValue(dataAnalog, secondInternalRegister, 0, r2);
     points_ += 2;
-    writeLine(R,
-              " First status register =" + std::to_string(r1) + " " + " Second status register =" +
-                  std::to_string(r2),
+    writeLine(" First status register =" + std::to_string(r1) + " " + " Second status register =" + std::to_string(r2),
               matched);
 }
 
@@ -386,12 +383,12 @@ bool VancommDecoder::reportBit(int32_t group, int32_t point, bool bit) {
     return searchMatch(dataStatus, group, point);
 }
 
-void VancommDecoder::writeLine(directionType dir, const std::string& text, bool matched) {
+void VancommDecoder::writeLine(const std::string& text, bool matched) {
     if (matched) {
         s.search.searchMatchFound = true;
-        s.addline_with_match_indicator(zd_, dir, text, 0, 0);
+        s.addline_with_match_indicator(zd_, R, text, 0, 0);
     } else {
-        s.addline_normal(zd_, dir, text);
+        s.addline_normal(zd_, R, text);
     }
 }
 

@@ -55,7 +55,7 @@ private:
     bool reportBit(int32_t group, int32_t point, bool bit);
     bool searchMatch(dataKind kind, int32_t index, int32_t sub) const;
     bool extractMatch(dataKind kind, int32_t index, int32_t sub) const;
-    void writeLine(directionType dir, const std::string& text, bool matched);
+    void writeLine(const std::string& text, bool matched);  // a response data line
 
     uint8_t byteAt(int32_t i) const;
 
