@@ -129,8 +129,8 @@ int32_t VancommDecoder::decodeRequest(int32_t start, int32_t lastIndex) {
         ++s.parseStats.crcErrors;
     s.addline_blank();
     s.addline_normal(zd_, Q,
-                     "rtu: " + std::to_string(address) + " : " + datasetName(code) + ((flags & ackBit) ? " (ACK)" : "") +
-                         ((flags & nrpBit) ? " (NRP)" : ""));
+                     "rtu: " + std::to_string(address) + " : " + datasetName(code) +
+                         ((flags & ackBit) ? " (ACK)" : "") + ((flags & nrpBit) ? " (NRP)" : ""));
     writeRequestParameters(code, start);
     return end + 1;
 }

@@ -32,7 +32,8 @@ std::string oneBit(int group, const std::string& bits) {
 // "2-BIT STATUS: " line with eight state/memory pairs such as "1+".
 std::string twoBit(int group, const std::vector<std::string>& items) {
     std::string line = "2-BIT STATUS: ";
-    for (size_t i = 0; i < items.size(); ++i) line += std::to_string(group) + "." + std::to_string(i) + "=" + items[i] + " ";
+    for (size_t i = 0; i < items.size(); ++i)
+        line += std::to_string(group) + "." + std::to_string(i) + "=" + items[i] + " ";
     return line;
 }
 
@@ -75,8 +76,9 @@ const std::vector<Case>& exchanges() {
 
         {"1-bit status: word 8001 sets points 0 and 15",
          "Q: FE 50 09 0D 02 01 08\nR: FD 50 09 00 80 01 B4\n",
-         {"FE 50 09 0D 02 01 08  BCH OKAY", B, "rtu: 9 : Status read - momentary", "Start status group 2  group count 1",
-          B, rtuStatus(9, "000000"), B, "FD 50 09 00 80 01 B4  BCH OKAY", oneBit(2, "1000000000000001"), B, B}},
+         {"FE 50 09 0D 02 01 08  BCH OKAY", B, "rtu: 9 : Status read - momentary",
+          "Start status group 2  group count 1", B, rtuStatus(9, "000000"), B, "FD 50 09 00 80 01 B4  BCH OKAY",
+          oneBit(2, "1000000000000001"), B, B}},
 
         {"2-bit status: state and memory of eight points",
          "Q: FE 50 09 0E 07 01 01\nR: FD 50 09 00 C4 80 17\n",
@@ -95,8 +97,8 @@ const std::vector<Case>& exchanges() {
          "Q: FE 50 08 0C 00 01 5C\nR: FD 52 08 00 00 10 92\n",
          {"FE 50 08 0C 00 01 5C  BCH OKAY", B,
           "rtu: 8 : Status read - all (user must know which are memory and combine points manually)",
-          "Start status group 0  group count 1", B, rtuStatus(8, "000000"), B, "FD 52 08 00 00 10 92   CDC=TRUE BCH OKAY",
-          oneBit(0, "0000000000010000"), B, B}},
+          "Start status group 0  group count 1", B, rtuStatus(8, "000000"), B,
+          "FD 52 08 00 00 10 92   CDC=TRUE BCH OKAY", oneBit(0, "0000000000010000"), B, B}},
 
         {"16-bit accumulators, a trailing byte left out",
          "Q: FE 50 03 19 05 02 66\nR: FD 80 03 00 00 01 FF FF 07 68\n",
@@ -149,8 +151,8 @@ const std::vector<Case>& exchanges() {
 
         {"relay direct operate without relays",
          "Q: FE 60 04 26 02 00 00 75\nR: FD 70 04 00 26 02 00 00 D8\n",
-         {"FE 60 04 26 02 00 00 75  BCH OKAY", B, "rtu: 4 : Relay Direct Operate Command", "DO Group: 2 relay(s): NONE!",
-          B, rtuStatus(4, "000000"), B, "FD 70 04 00 26 02 00 00 D8  BCH OKAY",
+         {"FE 60 04 26 02 00 00 75  BCH OKAY", B, "rtu: 4 : Relay Direct Operate Command",
+          "DO Group: 2 relay(s): NONE!", B, rtuStatus(4, "000000"), B, "FD 70 04 00 26 02 00 00 D8  BCH OKAY",
           "RTU 4 Control response:   group: 2 relay(s): NONE!", B, B}},
 
         {"unsupported dataset, then its response",

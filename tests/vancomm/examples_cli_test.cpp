@@ -49,7 +49,9 @@ TEST(VancommCli, VendorNumberingOfRelays) {
     for (const auto& c : cases) {
         std::istringstream in("Q: FE 60 04 24 02 81 01 45\n");
         std::ostringstream out, err;
-        EXPECT_EQ(runCli({"decode", "-p", "vancomm", "--no-settings", "--vancomm-vendor", c.vendor, "-"}, in, out, err), 0)
+        EXPECT_EQ(runCli({"decode", "-p", "vancomm", "--no-settings", "--vancomm-vendor", c.vendor, "-"}, in, out,
+                         err),
+                  0)
             << err.str();
         EXPECT_NE(out.str().find(c.line), std::string::npos) << c.vendor << "\n" << out.str();
     }
