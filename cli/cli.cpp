@@ -91,6 +91,10 @@ bool aliasAssignments(const std::string& opt, const std::string& value, std::vec
         if (v != "STANDARD" && v != "WIDE") bad();
         out.push_back(std::string("Main.menuDNPformatWide.Checked=") + (v == "WIDE" ? "True" : "False"));
         out.push_back(std::string("Main.menuDNPformatStandard.Checked=") + (v == "WIDE" ? "False" : "True"));
+    } else if (opt == "--vancomm-vendor") {
+        if (v != "FERRANTI" && v != "HARRIS") bad();
+        out.push_back(std::string("Main.menuHARRIS.Checked=") + (v == "HARRIS" ? "True" : "False"));
+        out.push_back(std::string("Main.menuFERRANTI.Checked=") + (v == "HARRIS" ? "False" : "True"));
     } else if (opt == "--pcap-ipv4") {
         std::vector<std::string> parts;
         splitByChar(value, '.', parts);
@@ -281,6 +285,7 @@ std::string cliUsage() {
            "  --parse-x                attempt to parse 'X' lines\n"
            "  --modbus-encoding rtu|ascii|tcp   --modbus-check crc|lrc   --offset-set NAME\n"
            "  --dnp-format standard|wide\n"
+           "  --vancomm-vendor ferranti|harris   relay numbering of VANCOMM controls\n"
            "  --pcap-ipv4 A.B.C.D  --pcap-ipv6 ADDR  --pcap-role master|remote  --pcap-port N\n"
            "  --trap-mode master|remote  --ic-warning MS  --ic-timeout MS  --dnp-split-timeout  --extra-0564\n";
 }

@@ -127,7 +127,7 @@ TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
     TempDir dir;
     const std::string ini = dir.file("sub/pexiton.ini");
     auto r = cli({"settings", "--settings", ini, "--set", "Colors.MasterColor.Selected=#FF0000", "--pcap-port", "2404",
-                  "--trap-mode", "remote", "--dnp-format", "wide"});
+                  "--trap-mode", "remote", "--dnp-format", "wide", "--vancomm-vendor", "harris"});
     ASSERT_EQ(r.status, 0) << r.err;
     IniFile file;
     ASSERT_TRUE(file.load(ini));
@@ -137,6 +137,8 @@ TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
     EXPECT_EQ(file.get("TrapFile", "TrapFileModeRG.ItemIndex"), "1");
     EXPECT_EQ(file.get("Main", "menuDNPformatWide.Checked"), "True");
     EXPECT_EQ(file.get("Main", "menuDNPformatStandard.Checked"), "False");
+    EXPECT_EQ(file.get("Main", "menuHARRIS.Checked"), "True");
+    EXPECT_EQ(file.get("Main", "menuFERRANTI.Checked"), "False");
     EXPECT_EQ(file.get("Main", "protoHEXASCII.Checked"), "True");
     EXPECT_EQ(file.get("Delimiters", "TxDelim2.Text"), "(SEND) : (OK  ) : (RAW) :");
     EXPECT_EQ(file.get("TrapFile", "intercharacterTimeoutEdit.Value"), "200");
@@ -149,13 +151,15 @@ TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
     EXPECT_EQ(o.pcap.port, 2404);
     EXPECT_TRUE(o.trap.rtuIsRemote);
     EXPECT_TRUE(o.dnpFormatWide);
+    EXPECT_TRUE(o.vancommHarris);
 }
 
 TEST(Cli, FriendlyOptionsRejectBadValues) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--pcap-ipv4", "1.2.3"},
                                           {"--pcap-ipv4", "1.2.3.256"}, {"--pcap-ipv6", "1:::2"},
                                           {"--pcap-port", "70000"}, {"--ic-timeout", "0"},
-                                          {"--modbus-encoding", "udp"}, {"--bogus", "x"}}) {
+                                          {"--modbus-encoding", "udp"}, {"--vancomm-vendor", "siemens"},
+                                          {"--bogus", "x"}}) {
         args.insert(args.begin(), {"settings", "--no-settings"});
         EXPECT_EQ(cli(args).status, 2) << args[2] << " " << args[3];
     }
