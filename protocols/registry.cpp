@@ -6,6 +6,8 @@
 #include "protocols/modbus/ModbusCode.h"
 #include "protocols/other/hexCode.h"
 #include "protocols/iec104/IECcode.h"
+#include "protocols/sc1801/sc1801code.h"
+#include "protocols/series5/series5Code.h"
 
 namespace pex {
 
@@ -16,6 +18,8 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
         case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
+        case protocolSC1801: return std::make_unique<Sc1801Decoder>(s);
+        case protocolSERIES5: return std::make_unique<Series5Decoder>(s);
         default: return nullptr;
     }
 }
