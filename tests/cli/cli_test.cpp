@@ -55,8 +55,8 @@ TEST(Cli, ProtocolNamesInAnyCase) {
 }
 
 TEST(Cli, ProtocolWithoutDecoderIsAnError) {
-    // SC1801 has no decoder in this build; the run must say so rather than print an empty page.
-    const auto r = cli({"decode", "-p", "SC1801", "--no-settings", "-"}, "Q: 01\n");
+    // TotalFlow has no decoder in this build; the run must say so rather than print an empty page.
+    const auto r = cli({"decode", "-p", "TotalFlow", "--no-settings", "-"}, "Q: 01\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("not available"), std::string::npos);
     EXPECT_EQ(r.out, "");
