@@ -2,28 +2,14 @@
 // control point addressing, stored under the window's own keys.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-#include <unistd.h>
-
-#include "cli/cli.h"
+#include "../support/clitest.h"
 #include "core/StringUtils.h"
 #include "settings/Settings.h"
 
 namespace pex {
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = runCli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::cli;
 
 std::string H(const std::string& hex, const std::string& text) { return padRight(hex, 14, 2) + text; }
 
@@ -52,9 +38,8 @@ TEST(Series5Cli, CheckCodeAndAddressingOptions) {
 }
 
 TEST(Series5Cli, OptionsStoredUnderTheWindowKeys) {
-    const auto dir = std::filesystem::temp_directory_path() / ("pexiton-s5-cli-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string ini = (dir / "pexiton.ini").string();
+    test::TempDir dir;
+    const std::string ini = dir.file("pexiton.ini");
     auto r = cli({"settings", "--settings", ini, "--s5-check", "LRC", "--s5-addressing", "Points"});
     ASSERT_EQ(r.status, 0) << r.err;
     IniFile file;
@@ -69,7 +54,6 @@ TEST(Series5Cli, OptionsStoredUnderTheWindowKeys) {
     EXPECT_EQ(r.out, lrcPointsPage);
     r = cli({"decode", "-p", "series5", "--settings", ini, "--s5-check", "crc", "-"}, lrcSelect);
     EXPECT_EQ(r.out, "85 04 05 07 83   (extraneous:5)\n \n");  // five bytes are too few for a CRC16 request
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -14,14 +14,7 @@ namespace {
 
 std::string H(const std::string& hex, const std::string& text) { return padRight(hex, 14, 2) + text; }
 
-// Plain texts of the lines written with the match indicator.
-std::vector<std::string> matchedLines(const Session& s) {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < s.parsed.lineCount(); ++i)
-        if (s.parsed.line(i).find(markEmphasis) != std::string_view::npos)
-            out.push_back(OutputPage::plainText(s.parsed.line(i)));
-    return out;
-}
+using test::markedLines;
 
 const std::string analogExchange = "Q: 85 01 00 03 38 CD\nR: 05 00 00 00 64 FF 9C 7F FF DE D2\n";
 const std::string statusExchange = "Q: 85 03 10 10 D5 00\nR: 05 00 00 A5 01 76 90\n";
@@ -98,7 +91,7 @@ TEST(Series5Search, MarksTheLinesOfOnePoint) {
         s.search.criteria.searchAddress = c.address;
         s.search.criteria.searchIndex = c.index;
         test::decodeText(s, protocolSERIES5, c.trace);
-        EXPECT_EQ(matchedLines(s), c.matched) << c.name;
+        EXPECT_EQ(markedLines(s), c.matched) << c.name;
         EXPECT_EQ(s.search.searchMatchFound, !c.matched.empty()) << c.name;
     }
 }
@@ -110,7 +103,7 @@ TEST(Series5Search, NothingMarkedOutsideAProtocolSearch) {
     s.search.criteria.searchAddress = 5;
     s.search.criteria.searchIndex = 1;
     test::decodeText(s, protocolSERIES5, analogExchange);
-    EXPECT_TRUE(matchedLines(s).empty());
+    EXPECT_TRUE(markedLines(s).empty());
     EXPECT_FALSE(s.search.searchMatchFound);
 }
 
