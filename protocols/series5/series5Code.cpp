@@ -141,9 +141,9 @@ void Series5Decoder::requestDataLine(uint8_t addr, uint8_t opcode, uint8_t d1, u
         case opAnalogScan:
         case opAccumulatorScan:
         case opStatusScan:
-        case 7:
-        case 8:
-        case 9:
+        case opAccumulatorFreeze:
+        case opAccumulatorReset:
+        case opAccumulatorFreezeReset:
         case opSetpointScan:
             text = "Start point: " + num(d1) + ", count " + num(d2);
             break;

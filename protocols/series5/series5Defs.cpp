@@ -82,7 +82,7 @@ const OpcodeInfo& opcodeInfo(uint8_t opcode) {
 }
 
 bool echoesControl(uint8_t opcode) {
-    return (opcode >= 4 && opcode <= 9) || opcode == opDeadband ||
+    return (opcode >= opControlSelect && opcode <= opAccumulatorFreezeReset) || opcode == opDeadband ||
            (opcode >= opAnalogOutputFirst && opcode <= opAnalogOutputLast) || opcode == opSoeTimeSync ||
            opcode == opPulse;
 }

@@ -326,10 +326,16 @@ TEST(Series5, PairingWithThePoll) {
 
 TEST(Series5, ShortAndCombinedBlocks) {
     {
-        // Short responses count and leave their bytes to the driver.
-        const Session s = run({"short", analogPollQ + "R: 05 00 00 00 64\n\nR: 05 00\n", {}});
-        expectLines(pageLines(s), cat({analogPoll, {Xtra("05 00 00 00 64", 5), B, Xtra("05 00", 2), B}}), "short");
-        EXPECT_EQ(s.parseStats.shortMessages, 2);
+        // Short responses count and leave their bytes to the driver: cut in the data,
+        // one CRC byte missing, cut in the header.
+        const Session s =
+            run({"short", analogPollQ + "R: 05 00 00 00 64\n\nR: 05 00 00 00 64 FF 9C 7F FF DE\n\nR: 05 00\n", {}});
+        expectLines(pageLines(s),
+                    cat({analogPoll,
+                         {Xtra("05 00 00 00 64", 5), B, Xtra("05 00 00 00 64 FF 9C 7F FF DE", 10), B, Xtra("05 00", 2),
+                          B}}),
+                    "short");
+        EXPECT_EQ(s.parseStats.shortMessages, 3);
         EXPECT_EQ(s.parseStats.goodMessages[R], 0);
     }
     {
