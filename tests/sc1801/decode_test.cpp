@@ -1,5 +1,5 @@
 // SC1801 traces in, "Parsed" page out; expected lines written from the
-// decoder's documented texts.
+// decoder's texts, by hand.
 #include <gtest/gtest.h>
 
 #include <string>

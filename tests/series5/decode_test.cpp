@@ -1,6 +1,6 @@
 // Series 5 traces in, "Parsed" page out. Check codes in the traces were
 // computed separately (CRC-16/ARC low byte first, or the xor of the bytes);
-// every expected line is written from the decoder's documented texts.
+// every expected line is written by hand from the decoder's texts.
 #include <gtest/gtest.h>
 
 #include <string>
