@@ -7,6 +7,8 @@
 #include "protocols/other/hexCode.h"
 #include "protocols/iec104/IECcode.h"
 #include "protocols/vancomm/VancommCode.h"
+#include "protocols/sc1801/sc1801code.h"
+#include "protocols/series5/series5Code.h"
 
 namespace pex {
 
@@ -18,6 +20,8 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
         case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
         case protocolVANCOMM: return std::make_unique<VancommDecoder>(s);
+        case protocolSC1801: return std::make_unique<Sc1801Decoder>(s);
+        case protocolSERIES5: return std::make_unique<Series5Decoder>(s);
         default: return nullptr;
     }
 }

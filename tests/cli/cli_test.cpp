@@ -1,44 +1,17 @@
 // The command line, run in-process: a trace in, the page or the figures out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
 
-#include "cli/cli.h"
+#include "../support/clitest.h"
 #include "core/StringUtils.h"
 #include "settings/Settings.h"
 
 namespace pex {
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = runCli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() / ("pexiton-cli-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-    static inline int counter_ = 0;
-};
+using test::cli;
+using test::TempDir;
 
 TEST(Cli, DecodesStandardInputAsPlainText) {
     const auto r = cli({"decode", "-p", "hex", "--no-settings", "-"}, "Q: 41 42\n");
@@ -55,8 +28,8 @@ TEST(Cli, ProtocolNamesInAnyCase) {
 }
 
 TEST(Cli, ProtocolWithoutDecoderIsAnError) {
-    // SC1801 has no decoder in this build; the run must say so rather than print an empty page.
-    const auto r = cli({"decode", "-p", "SC1801", "--no-settings", "-"}, "Q: 01\n");
+    // TotalFlow has no decoder in this build; the run must say so rather than print an empty page.
+    const auto r = cli({"decode", "-p", "TotalFlow", "--no-settings", "-"}, "Q: 01\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("not available"), std::string::npos);
     EXPECT_EQ(r.out, "");
