@@ -45,9 +45,9 @@ inline std::vector<std::string> hexLines(const Bytes& bytes) {
 }
 
 // A field line: buffer offset (blank when negative) in 10 columns, the field's
-// bytes in 25, the text in 45.
+// bytes in 25 (wider ones followed by one blank), the text in 45.
 inline std::string F(int index, const std::string& hex, const std::string& text) {
-    return padRight(index < 0 ? "" : std::to_string(index), 10, 0) + padRight(hex, 25, 0) + padRight(text, 45, 0);
+    return padRight(index < 0 ? "" : std::to_string(index), 10, 0) + padRight(hex, 25, 1) + padRight(text, 45, 0);
 }
 
 inline std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts) {
