@@ -191,12 +191,21 @@ TEST(AbcipSendUnitData, CodeAt46DecidesTheMessage) {
                 "single unknown reply: no service data");
 }
 
+// Read Tag of "A" (odd length) as the first service of a packet at 46, at offset 60.
+const Bytes readA = {0x4C, 0x02, 0x91, 0x01, 0x41, 0x00, 0x01, 0x00};
+const std::vector<std::string> readAAt60 = {
+    F(60, "4C", "Read Tag Service '76'"),        F(61, "02", "Path Words '2'"),
+    F(62, "91", "Extended Symbol Segment '145'"), F(63, "01", "Tag Length '1'"),
+    F(64, "41", "Tag 'A'"),                      F(65, "00", "Pad Byte"),
+    F(66, "01 00", "Num of Elements to Read '1'"),
+};
+
 // Read Tag, an unknown service and a Read Tag with bytes its layout does not
 // name: each service ends at the next one's start.
 TEST(AbcipSendUnitData, MultipleServicePacketWithAnUnknownServiceBetweenReadTags) {
     const Bytes cip = join({multipleRequestHeader(),
                             {0x03, 0x00, 0x08, 0x00, 0x10, 0x00, 0x1A, 0x00},
-                            {0x4C, 0x02, 0x91, 0x01, 0x41, 0x00, 0x01, 0x00},
+                            readA,
                             {0x03, 0x02, 0x20, 0x01, 0x24, 0x01, 0x01, 0x00, 0x01, 0x00},
                             {0x4C, 0x02, 0x20, 0x72, 0x24, 0x00, 0xCE, 0x04, 0x00, 0x01, 0x00}});
     const Bytes q = sendUnitData(cip);
@@ -208,13 +217,9 @@ TEST(AbcipSendUnitData, MultipleServicePacketWithAnUnknownServiceBetweenReadTags
                            F(56, "10 00", "Offset '16' for service '2'"),
                            F(58, "1A 00", "Offset '26' for service '3'"),
                            F(-1, "", "Item 1" + dashes),
-                           F(60, "4C", "Read Tag Service '76'"),
-                           F(61, "02", "Path Words '2'"),
-                           F(62, "91", "Extended Symbol Segment '145'"),
-                           F(63, "01", "Tag Length '1'"),
-                           F(64, "41", "Tag 'A'"),
-                           F(65, "00", "Pad Byte"),
-                           F(66, "01 00", "Num of Elements to Read '1'"),
+                       },
+                       readAAt60,
+                       {
                            F(-1, "", "Item 2" + dashes),
                            F(68, "03", "Unknown service byte '3'"),
                            F(69, "02", "Path Words '2'"),
@@ -242,7 +247,7 @@ TEST(AbcipSendUnitData, MultipleServicePacketWithAnUnknownServiceBetweenReadTags
 TEST(AbcipSendUnitData, BadServiceOffsets) {
     const Bytes cip = join({multipleRequestHeader(),
                             {0x03, 0x00, 0x08, 0x00, 0xFF, 0x00, 0x02, 0x00},
-                            {0x4C, 0x02, 0x91, 0x01, 0x41, 0x00, 0x01, 0x00},
+                            readA,
                             {0xAA, 0xBB, 0xCC, 0xDD}});
     const Bytes q = sendUnitData(cip);
     Session s;
@@ -253,13 +258,9 @@ TEST(AbcipSendUnitData, BadServiceOffsets) {
                            F(56, "FF 00", "Offset '255' for service '2'"),
                            F(58, "02 00", "Offset '2' for service '3'"),
                            F(-1, "", "Item 1" + dashes),
-                           F(60, "4C", "Read Tag Service '76'"),
-                           F(61, "02", "Path Words '2'"),
-                           F(62, "91", "Extended Symbol Segment '145'"),
-                           F(63, "01", "Tag Length '1'"),
-                           F(64, "41", "Tag 'A'"),
-                           F(65, "00", "Pad Byte"),
-                           F(66, "01 00", "Num of Elements to Read '1'"),
+                       },
+                       readAAt60,
+                       {
                            F(68, "AA BB CC DD", "Service Data '4'"),
                            F(-1, "", "Item 2" + dashes),
                            F(307, "", "Invalid service offset '255'"),

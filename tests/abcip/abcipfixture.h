@@ -80,6 +80,18 @@ inline std::vector<std::string> encapLines(bool request, int first, const std::s
     return out;
 }
 
+// Common packet format up to the address item: interface 0, timeout 10, two items.
+inline std::vector<std::string> cpfLines(const std::string& typeHex, const std::string& type,
+                                         const std::string& lengthHex, const std::string& length) {
+    return {
+        F(24, "00 00 00 00", "Interface Handle '0'"),
+        F(28, "0A 00", "Timeout '10'"),
+        F(30, "02 00", "Item Count '2'"),
+        F(32, typeHex, "Address Type '" + type + "'"),
+        F(34, lengthHex, "Address Length '" + length + "'"),
+    };
+}
+
 // Send Unit Data: connection 0x80000001, sequence count 7, the CIP message at 46.
 inline Bytes sendUnitData(const Bytes& cip) {
     return encap(112, join({{0, 0, 0, 0, 0x0A, 0, 0x02, 0, 0xA1, 0, 0x04, 0, 0x01, 0, 0, 0x80, 0xB1, 0},
@@ -89,13 +101,8 @@ inline Bytes sendUnitData(const Bytes& cip) {
 inline std::vector<std::string> sendUnitDataLines(bool request, int first, size_t cipSize) {
     const auto total = static_cast<unsigned>(22 + cipSize);
     const auto block = static_cast<unsigned>(cipSize + 2);
-    return lines({encapLines(request, first, "70 00", "Send Unit Data", total),
+    return lines({encapLines(request, first, "70 00", "Send Unit Data", total), cpfLines("A1 00", "161", "04 00", "4"),
                   {
-                      F(24, "00 00 00 00", "Interface Handle '0'"),
-                      F(28, "0A 00", "Timeout '10'"),
-                      F(30, "02 00", "Item Count '2'"),
-                      F(32, "A1 00", "Address Type '161'"),
-                      F(34, "04 00", "Address Length '4'"),
                       F(36, "01 00 00 80", "Connection ID '2147483649'"),
                       F(40, "B1 00", "Data Type ID '177' (Connected Item)"),
                       F(42, hexOf(le16(block)), "Data block_size '" + std::to_string(block) + "'"),
@@ -112,13 +119,8 @@ inline Bytes sendRRData(const Bytes& cip) {
 inline std::vector<std::string> sendRRDataLines(bool request, size_t cipSize) {
     const auto total = static_cast<unsigned>(16 + cipSize);
     const auto block = static_cast<unsigned>(cipSize);
-    return lines({encapLines(request, 0, "6F 00", "Send RRData", total),
+    return lines({encapLines(request, 0, "6F 00", "Send RRData", total), cpfLines("00 00", "0", "00 00", "0"),
                   {
-                      F(24, "00 00 00 00", "Interface Handle '0'"),
-                      F(28, "0A 00", "Timeout '10'"),
-                      F(30, "02 00", "Item Count '2'"),
-                      F(32, "00 00", "Address Type '0'"),
-                      F(34, "00 00", "Address Length '0'"),
                       F(36, "B2 00", "Data Type ID '178' (Unconnected Item)"),
                       F(38, hexOf(le16(block)), "Data block_size '" + std::to_string(block) + "'"),
                   }});
