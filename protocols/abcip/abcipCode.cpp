@@ -13,7 +13,7 @@
 //            24 interface handle (4)  28 timeout  30 item count  32 address type
 //            34 address length
 //            111: 36 data type  38 data length  40 CIP message; a request's is
-//                 an Unconnected Send: 40 service 0x52, path 20 06 24 01,
+//                 mostly an Unconnected Send: 40 service 0x52, path 20 06 24 01,
 //                 priority, timeout ticks, 48 embedded length L, 50 embedded
 //                 message, pad to even length, route path size (words), reserved,
 //                 route path
@@ -253,26 +253,26 @@ void AbcipDecoder::df1Frame() {
 // ---- CIP messages
 
 // A Multiple Service Packet, or one request service with index 1.
-void AbcipDecoder::cipRequest(int at, int end, bool showServiceData) {
-    if (!fits(at, 1, end)) return;
-    if (this->at(at) == svcMultiple) {
-        multipleRequest(at, end);
+void AbcipDecoder::cipRequest(int start, int end, bool showServiceData) {
+    if (!fits(start, 1, end)) return;
+    if (at(start) == svcMultiple) {
+        multipleRequest(start, end);
         return;
     }
-    int p = at;
+    int p = start;
     requestService(p, end, 1);
     if (showServiceData) serviceData(p, end);
 }
 
 // A Multiple Service Packet reply, or one reply service with index 1; a
 // first byte below 0x80 is no reply.
-void AbcipDecoder::cipReply(int at, int end) {
-    if (!fits(at, 1, end)) return;
-    const uint8_t code = this->at(at);
+void AbcipDecoder::cipReply(int start, int end) {
+    if (!fits(start, 1, end)) return;
+    const uint8_t code = at(start);
     if (code == (svcMultiple | replyBit)) {
-        multipleReply(at, end);
+        multipleReply(start, end);
     } else if (code >= replyBit) {
-        int p = at;
+        int p = start;
         replyService(p, end, 1);
     }
 }
@@ -374,10 +374,8 @@ void AbcipDecoder::requestService(int& p, int bound, int index) {
         case svcReadModifyWrite: {
             const auto size = static_cast<int>(num(p, 2));
             if (!valueField(p, bound, {2, "Mask block_size '"})) return;
-            if (size == 1 || size == 2 || size == 4) {
-                valueField(p, bound, {static_cast<uint8_t>(size), "OR mask is '"}) &&
-                    valueField(p, bound, {static_cast<uint8_t>(size), "AND mask is '"});
-            }
+            if ((size == 1 || size == 2 || size == 4) && valueField(p, bound, {static_cast<uint8_t>(size), "OR mask is '"}))
+                valueField(p, bound, {static_cast<uint8_t>(size), "AND mask is '"});
             break;
         }
         default:
@@ -417,21 +415,9 @@ void AbcipDecoder::requestPath(int p, int end) {
         if (code == segExtendedSymbol && left >= 2) {
             const int length = at(p + 1);
             if (2 + length + (length & 1) <= left) {
-                std::string tag;
-                for (int i = 0; i < length; ++i) {
-                    const uint8_t c = at(p + 2 + i);
-                    if (c < 32 || c == 127) {
-                        tag += '.';
-                    } else if (c < 128) {
-                        tag += static_cast<char>(c);
-                    } else {  // Latin-1 as UTF-8
-                        tag += static_cast<char>(0xC0 | (c >> 6));
-                        tag += static_cast<char>(0x80 | (c & 0x3F));
-                    }
-                }
                 textField(p, end, 1, quoted("Extended Symbol Segment '", code));
                 textField(p, end, 1, quoted("Tag Length '", static_cast<uint64_t>(length)));
-                textField(p, end, length, "Tag '" + tag + "'");
+                textField(p, end, length, "Tag '" + tagText(p, length) + "'");
                 if (length & 1) textField(p, end, 1, "Pad Byte");
                 continue;
             }
@@ -444,6 +430,23 @@ void AbcipDecoder::requestPath(int p, int end) {
         textField(p, end, left, quoted("Path Segment '", code));
         return;
     }
+}
+
+// Tag characters; control characters as ".", the upper half as Latin-1.
+std::string AbcipDecoder::tagText(int p, int length) const {
+    std::string tag;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t c = at(p + i);
+        if (c < 32 || c == 127) {
+            tag += '.';
+        } else if (c < 128) {
+            tag += static_cast<char>(c);
+        } else {
+            tag += static_cast<char>(0xC0 | (c >> 6));
+            tag += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return tag;
 }
 
 bool AbcipDecoder::typeField(int& p, int bound, uint16_t& type) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,8 +49,8 @@ private:
     void routePath(int p, bool padded);
 
     // CIP messages and services.
-    void cipRequest(int at, int end, bool showServiceData);
-    void cipReply(int at, int end);
+    void cipRequest(int start, int end, bool showServiceData);
+    void cipReply(int start, int end);
     void multipleRequest(int m, int end);
     void multipleReply(int r, int end);
     void items(int countAt, int end, bool reply);
@@ -60,6 +61,7 @@ private:
     bool replyHeader(int& p, int bound, std::string_view label, std::string_view countLabel, uint8_t& status,
                      int& words);
     void requestPath(int p, int end);
+    std::string tagText(int p, int length) const;
     bool typeField(int& p, int bound, uint16_t& type);
     void values(int& p, int bound, uint16_t type, uint32_t count);
     void serviceData(int p, int bound);
