@@ -320,7 +320,8 @@ void AbcipDecoder::items(int countAt, int end, bool reply) {
         separator(itemSeparator(k, reply));
         const int start = starts[static_cast<size_t>(k - 1)];
         if (!valid(start)) {
-            s.emitFieldLine(dir_, start, "", quoted("Invalid service offset '", static_cast<uint64_t>(start - countAt)));
+            const auto offset = static_cast<uint64_t>(start - countAt);
+            s.emitFieldLine(dir_, start, "", quoted("Invalid service offset '", offset));
             continue;
         }
         const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);
@@ -374,7 +375,8 @@ void AbcipDecoder::requestService(int& p, int bound, int index) {
         case svcReadModifyWrite: {
             const auto size = static_cast<int>(num(p, 2));
             if (!valueField(p, bound, {2, "Mask block_size '"})) return;
-            if ((size == 1 || size == 2 || size == 4) && valueField(p, bound, {static_cast<uint8_t>(size), "OR mask is '"}))
+            const bool known = size == 1 || size == 2 || size == 4;
+            if (known && valueField(p, bound, {static_cast<uint8_t>(size), "OR mask is '"}))
                 valueField(p, bound, {static_cast<uint8_t>(size), "AND mask is '"});
             break;
         }
