@@ -1,6 +1,7 @@
 #include "protocols/registry.h"
 
 #include "core/StringUtils.h"
+#include "protocols/abcip/abcipCode.h"
 #include "protocols/dnp3/DNPcode.h"
 #include "protocols/other/bsapCode.h"
 #include "protocols/modbus/ModbusCode.h"
@@ -15,6 +16,7 @@ namespace pex {
 std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) {
     switch (p) {
         case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
+        case protocolABCIP: return std::make_unique<AbcipDecoder>(s);
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
