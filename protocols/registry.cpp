@@ -6,6 +6,7 @@
 #include "protocols/modbus/ModbusCode.h"
 #include "protocols/other/hexCode.h"
 #include "protocols/iec104/IECcode.h"
+#include "protocols/roc/rocCode.h"
 
 namespace pex {
 
@@ -16,6 +17,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
         case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
+        case protocolFISHERROC: return std::make_unique<RocDecoder>(s);
         default: return nullptr;
     }
 }
