@@ -109,7 +109,7 @@ void selectProtocol(Session& s, supported_protocols p) {
             std::string text;
             for (size_t i = 0; i < warnings.size() && i < listed; ++i) text += (i ? "\n" : "") + warnings[i];
             if (warnings.size() > listed)
-                text += "\n(" + std::to_string(warnings.size() - listed) + " more lines not listed)";
+                text += "\n(" + std::to_string(warnings.size() - listed) + " more not listed)";
             s.messageBox("ROC parameter tables", text);
         }
         s.options.rocTables = std::move(tables);

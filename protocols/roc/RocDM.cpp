@@ -14,24 +14,22 @@ void warn(std::vector<std::string>& warnings, std::string_view source, int32_t l
     warnings.push_back(std::string(source) + " line " + std::to_string(line) + ": " + text);
 }
 
-// The records of a table file; each line that does not hold `fields` fields,
-// or leaves a quote open, becomes a warning.
-std::vector<CsvRecord> tableRecords(std::string_view text, std::string_view source, size_t fields,
-                                    std::vector<std::string>& warnings) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // UTF-8 byte order mark
-    std::vector<CsvRecord> good;
-    for (auto& r : parseCsvRecords(text, false)) {
-        std::string reason;
-        if (r.openQuote)
-            reason = "quote not closed";
-        else if (r.fields.size() != fields)
-            reason = std::to_string(fields) + " fields expected, found " + std::to_string(r.fields.size());
-        if (reason.empty())
-            good.push_back(std::move(r));
-        else
-            warn(warnings, source, r.line, reason + "; line skipped");
-    }
-    return good;
+// The records of a table file (without a leading byte order mark).
+std::vector<CsvRecord> tableRecords(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return parseCsvRecords(text, false);
+}
+
+// A record of `fields` fields with its quotes closed, or a warning.
+bool wellFormed(const CsvRecord& r, size_t fields, std::string_view source, std::vector<std::string>& warnings) {
+    std::string reason;
+    if (r.openQuote)
+        reason = "quote not closed";
+    else if (r.fields.size() != fields)
+        reason = std::to_string(fields) + " fields expected, found " + std::to_string(r.fields.size());
+    if (reason.empty()) return true;
+    warn(warnings, source, r.line, reason + "; line skipped");
+    return false;
 }
 
 // A number field inside 0..limit-1, or a warning naming it.
@@ -62,9 +60,11 @@ bool readFile(const std::string& path, std::string& text) {
 int RocDM::readTypeNameTable(std::string_view text, std::string_view source, RocTables& tables,
                              std::vector<std::string>& warnings) {
     int applied = 0;
-    for (const auto& r : tableRecords(text, source, 2, warnings)) {
+    for (const auto& r : tableRecords(text)) {
         int32_t type;
-        if (!tableNumber(r, 0, "TypeNumber", RocTables::pointTypes, source, type, warnings)) continue;
+        if (!wellFormed(r, 2, source, warnings) ||
+            !tableNumber(r, 0, "TypeNumber", RocTables::pointTypes, source, type, warnings))
+            continue;
         tables.setTypeName(type, trim(r.fields[1]));
         ++applied;
     }
@@ -74,9 +74,9 @@ int RocDM::readTypeNameTable(std::string_view text, std::string_view source, Roc
 int RocDM::readInfoTable(std::string_view text, std::string_view source, RocTables& tables,
                          std::vector<std::string>& warnings) {
     int applied = 0;
-    for (const auto& r : tableRecords(text, source, 4, warnings)) {
+    for (const auto& r : tableRecords(text)) {
         int32_t type, param;
-        if (!tableNumber(r, 0, "TypeNumber", RocTables::pointTypes, source, type, warnings) ||
+        if (!wellFormed(r, 4, source, warnings) || !tableNumber(r, 0, "TypeNumber", RocTables::pointTypes, source, type, warnings) ||
             !tableNumber(r, 1, "ParamNumber", RocTables::parameters, source, param, warnings))
             continue;
         roc_def d;
