@@ -20,20 +20,16 @@ using namespace roc;
 
 void RocDecoder::logData(uint8_t opcode) {
     struct Head {
-        uint8_t opcode;
         const char* count;
         const char* start;
         const char* current;
         int recordSize;
     };
-    static const Head heads[] = {
-        {121, "Number of Alarms Req:  ", "Start Alarm Pointer:   ", "Current Alarm Pointer: ", 22},
-        {122, "Number of Events Req:  ", "Start Event Pointer:   ", "Current Event Pointer: ", 22},
-        {118, "Number of Alarms Req: ", "Start Alarm Index:    ", "Current Alarm Index:  ", 23},
-        {119, "Number of Events Req: ", "Start Event Index:    ", "Current Event Index:  ", 22},
-    };
-    const Head* h = heads;
-    while (h->opcode != opcode) ++h;
+    static const Head rocAlarms{"Number of Alarms Req:  ", "Start Alarm Pointer:   ", "Current Alarm Pointer: ", 22};
+    static const Head rocEvents{"Number of Events Req:  ", "Start Event Pointer:   ", "Current Event Pointer: ", 22};
+    static const Head plusAlarms{"Number of Alarms Req: ", "Start Alarm Index:    ", "Current Alarm Index:  ", 23};
+    static const Head plusEvents{"Number of Events Req: ", "Start Event Index:    ", "Current Event Index:  ", 22};
+    const Head* h = opcode == 121 ? &rocAlarms : opcode == 122 ? &rocEvents : opcode == 118 ? &plusAlarms : &plusEvents;
     const int records = u8(0);
     line(0, 1, h->count + num(records));
     const int start = u16(1);

@@ -35,14 +35,15 @@ bool rocTypeFromTableName(std::string_view name, roc_types& t) {
     return false;
 }
 
-RocTables::RocTables() : defs_(static_cast<size_t>(pointTypes) * parameters) {
+RocTables::RocTables() : slot_(static_cast<size_t>(pointTypes) * parameters, 0) {
     for (int t = 0; t < pointTypes; ++t) names_[static_cast<size_t>(t)] = roc::builtInPointTypeName(t);
 }
 
 const roc_def& RocTables::def(int32_t type, int32_t param) const {
     static const roc_def undefined;
     if (!validType(type) || !validParameter(param)) return undefined;
-    return defs_[static_cast<size_t>(type) * parameters + static_cast<size_t>(param)];
+    const uint16_t slot = slot_[static_cast<size_t>(type) * parameters + static_cast<size_t>(param)];
+    return slot == 0 ? undefined : defs_[slot - 1u];
 }
 
 const std::string& RocTables::typeName(int32_t type) const {
@@ -51,8 +52,14 @@ const std::string& RocTables::typeName(int32_t type) const {
 }
 
 void RocTables::setDef(int32_t type, int32_t param, roc_def d) {
-    if (validType(type) && validParameter(param))
-        defs_[static_cast<size_t>(type) * parameters + static_cast<size_t>(param)] = std::move(d);
+    if (!validType(type) || !validParameter(param)) return;
+    uint16_t& slot = slot_[static_cast<size_t>(type) * parameters + static_cast<size_t>(param)];
+    if (slot == 0) {
+        defs_.push_back(std::move(d));
+        slot = static_cast<uint16_t>(defs_.size());
+    } else {
+        defs_[slot - 1u] = std::move(d);
+    }
 }
 
 void RocTables::setTypeName(int32_t type, std::string name) {

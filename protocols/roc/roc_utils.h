@@ -67,6 +67,8 @@ public:
     void setTypeName(int32_t type, std::string name);
 
 private:
+    // Per (type, parameter): 0 when undefined, else 1 + the definition's place in defs_.
+    std::vector<uint16_t> slot_;
     std::vector<roc_def> defs_;
     std::array<std::string, pointTypes> names_;
 };
