@@ -103,15 +103,7 @@ void selectProtocol(Session& s, supported_protocols p) {
     if (p == protocolFISHERROC && !s.options.rocTables) {
         auto tables = std::make_shared<RocDM>();
         tables->loadTables(s.options.DatabaseLocation);
-        const auto& warnings = tables->warnings();
-        if (!warnings.empty()) {
-            constexpr size_t listed = 20;
-            std::string text;
-            for (size_t i = 0; i < warnings.size() && i < listed; ++i) text += (i ? "\n" : "") + warnings[i];
-            if (warnings.size() > listed)
-                text += "\n(" + std::to_string(warnings.size() - listed) + " more not listed)";
-            s.messageBox("ROC parameter tables", text);
-        }
+        if (!tables->warnings().empty()) s.messageBox("ROC parameter tables", tables->warningText());
         s.options.rocTables = std::move(tables);
     }
 }

@@ -111,4 +111,12 @@ void RocDM::loadTables(const std::string& databaseLocation) {
     loaded_ = true;
 }
 
+std::string RocDM::warningText() const {
+    constexpr size_t listed = 20;
+    std::string text;
+    for (size_t i = 0; i < warnings_.size() && i < listed; ++i) text += (i ? "\n" : "") + warnings_[i];
+    if (warnings_.size() > listed) text += "\n(" + std::to_string(warnings_.size() - listed) + " more not listed)";
+    return text;
+}
+
 }  // namespace pex

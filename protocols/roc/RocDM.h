@@ -32,6 +32,8 @@ public:
     const RocTables& tables() const { return tables_; }
     // "FILE line N: reason", one per malformed line, in file order.
     const std::vector<std::string>& warnings() const { return warnings_; }
+    // The warnings as the text of one message: the first 20 lines, then how many more there are.
+    std::string warningText() const;
 
     // The file formats: one record per line, no header; "," between fields,
     // texts in double quotes with "%" as the escape character.

@@ -188,7 +188,7 @@ void RocDecoder::textField(int offset, int count, std::string_view label, std::s
     line(column, offset + count - column, text, match);
 }
 
-// Byte 0 left out, 1-31 as [XX], 127-255 as Latin-1 characters.
+// Byte 0 left out, 1-31 as [XX], 128-255 as Latin-1 characters (in UTF-8).
 std::string RocDecoder::characters(int offset, int count) const {
     need(offset, count);
     std::string out;

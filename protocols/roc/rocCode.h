@@ -33,6 +33,7 @@ private:
     void writeDataEnds(const DataEnds& e);
     // The data bytes from offset on in rows of 20, the text after the last row.
     void writeNote(int offset, std::string_view text);
+    // Throws DataEnds unless data bytes offset .. offset+count-1 are in the frame.
     void need(int offset, int count) const;
     uint8_t u8(int offset) const;
     uint16_t u16(int offset) const;
