@@ -44,8 +44,8 @@ inline uint16_t arc(const Bytes& bytes) {
 
 inline Bytes frame(uint8_t destUnit, uint8_t destGroup, uint8_t srcUnit, uint8_t srcGroup, uint8_t opcode,
                    const Bytes& data) {
-    Bytes f{destUnit, destGroup, srcUnit, srcGroup, opcode, static_cast<uint8_t>(data.size())};
-    f.insert(f.end(), data.begin(), data.end());
+    Bytes f = data;
+    f.insert(f.begin(), {destUnit, destGroup, srcUnit, srcGroup, opcode, static_cast<uint8_t>(data.size())});
     const uint16_t crc = arc(f);
     f.push_back(crc & 0xFF);
     f.push_back(crc >> 8);
