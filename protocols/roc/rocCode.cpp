@@ -337,6 +337,7 @@ void RocDecoder::configurableOpcode(bool withValues, bool withVersion) {
     if (width == 0)
         return writeNote(p, "Fewer value bytes (" + num(n_ - p) + ") than locations (" + num(count) + ")");
     for (int i = 0; i < count; ++i, p += width) {
+        need(p, width);
         std::string value;
         switch (width) {
             case 2: value = num(u16(p)); break;
