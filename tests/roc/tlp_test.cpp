@@ -155,11 +155,12 @@ std::vector<std::string> marked(const Session& s) {
     return out;
 }
 
-// RTU 3/1 (address 769) and TLP (1,0,13) in every opcode that carries it;
-// RTU 4/1 answers the same TLP.
+// RTU 3/1 (address 769) and TLP (1,0,13) in every opcode that carries it
+// (first in a frame without direction, whose RTU is its destination); RTU 4/1
+// answers the same TLP.
 std::string searchTrace() {
     const Bytes tlp = {0x01, 0x00, 0x0D};
-    return traceLine('Q', query(180, cat({{0x01}, tlp}))) + "\n" +
+    return hex(query(180, cat({{0x01}, tlp}))) + "\n\n" + traceLine('Q', query(180, cat({{0x01}, tlp}))) + "\n" +
            traceLine('R', reply(180, cat({{0x02, 0x01, 0x00, 0x0C, 0x0A, 0x00}, tlp, one}))) + "\n" +
            traceLine('R', frame(1, 0, 4, 1, 180, cat({{0x01}, tlp, twoHalf}))) + "\n" +
            traceLine('Q', query(181, cat({{0x01}, tlp, twoHalf}))) + "\n" +
@@ -177,6 +178,7 @@ TEST(RocTlp, SearchMarksTheLinesOfTheTlp) {
     decodeRoc(s, searchTrace());
     EXPECT_TRUE(s.search.searchMatchFound);
     expectLines(marked(s), {L("01 00 0D", "TLP: (1,0,13) -- ROC_FLOAT -- Discrete Input -- Zero EU"),
+                            L("01 00 0D", "TLP: (1,0,13) -- ROC_FLOAT -- Discrete Input -- Zero EU"),
                             L("01 00 0D", "TLP: (1,0,13) -- ROC_FLOAT -- Discrete Input -- Zero EU"),
                             L("01 00 0D", "TLP: (1,0,13) -- ROC_FLOAT -- Discrete Input -- Zero EU"),
                             L("00 50 9A 44", "1,234.50 -- ROC_FLOAT -- Discrete Input -- Zero EU")});
