@@ -10,6 +10,7 @@
 #include "protocols/vancomm/VancommCode.h"
 #include "protocols/sc1801/sc1801code.h"
 #include "protocols/series5/series5Code.h"
+#include "protocols/roc/rocCode.h"
 
 namespace pex {
 
@@ -24,6 +25,7 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolVANCOMM: return std::make_unique<VancommDecoder>(s);
         case protocolSC1801: return std::make_unique<Sc1801Decoder>(s);
         case protocolSERIES5: return std::make_unique<Series5Decoder>(s);
+        case protocolFISHERROC: return std::make_unique<RocDecoder>(s);
         default: return nullptr;
     }
 }
