@@ -91,6 +91,18 @@ bool aliasAssignments(const std::string& opt, const std::string& value, std::vec
         if (v != "STANDARD" && v != "WIDE") bad();
         out.push_back(std::string("Main.menuDNPformatWide.Checked=") + (v == "WIDE" ? "True" : "False"));
         out.push_back(std::string("Main.menuDNPformatStandard.Checked=") + (v == "WIDE" ? "False" : "True"));
+    } else if (opt == "--vancomm-vendor") {
+        if (v != "FERRANTI" && v != "HARRIS") bad();
+        out.push_back(std::string("Main.menuHARRIS.Checked=") + (v == "HARRIS" ? "True" : "False"));
+        out.push_back(std::string("Main.menuFERRANTI.Checked=") + (v == "HARRIS" ? "False" : "True"));
+    } else if (opt == "--s5-check") {
+        if (v != "CRC" && v != "LRC") bad();
+        out.push_back(std::string("Main.menuS5CRC.Checked=") + (v == "CRC" ? "True" : "False"));
+        out.push_back(std::string("Main.menuS5LRC.Checked=") + (v == "LRC" ? "True" : "False"));
+    } else if (opt == "--s5-addressing") {
+        if (v != "PAIRS" && v != "POINTS") bad();
+        out.push_back(std::string("Main.menuS5_byPairs.Checked=") + (v == "PAIRS" ? "True" : "False"));
+        out.push_back(std::string("Main.menuS5_byPoints.Checked=") + (v == "POINTS" ? "True" : "False"));
     } else if (opt == "--pcap-ipv4") {
         std::vector<std::string> parts;
         splitByChar(value, '.', parts);
@@ -291,7 +303,8 @@ std::string cliUsage() {
            "  --show-comments          show other comment lines\n"
            "  --parse-x                attempt to parse 'X' lines\n"
            "  --modbus-encoding rtu|ascii|tcp   --modbus-check crc|lrc   --offset-set NAME\n"
-           "  --dnp-format standard|wide\n"
+           "  --dnp-format standard|wide   --s5-check crc|lrc   --s5-addressing pairs|points\n"
+           "  --vancomm-vendor ferranti|harris   relay numbering of VANCOMM controls\n"
            "  --pcap-ipv4 A.B.C.D  --pcap-ipv6 ADDR  --pcap-role master|remote  --pcap-port N\n"
            "  --trap-mode master|remote  --ic-warning MS  --ic-timeout MS  --dnp-split-timeout  --extra-0564\n";
 }

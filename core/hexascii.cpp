@@ -85,7 +85,7 @@ void Session::emitLine(directionType zd, directionType dir, std::string_view tex
 
 void Session::emitFieldLine(directionType zd, int32_t index, std::string_view name, std::string_view value) {
     std::string line = padRight(index < 0 ? std::string() : std::to_string(index), 10, 0);
-    line += padRight(name, 25, 0);
+    line += padRight(name, 25, 1);  // a wide name keeps one blank before the value
     line += padRight(value, 45, 0);
     addline_normal(zd, zd, line);
 }

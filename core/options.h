@@ -54,6 +54,7 @@ struct TrapOptions {
 };
 
 class ModbusDM;  // register map, owned by the Modbus folder
+class RocDM;     // ROC parameter tables, owned by the ROC folder
 
 struct Options {
     // Setup menu check items (not stored).
@@ -80,6 +81,7 @@ struct Options {
 
     // Loaded tables.
     std::shared_ptr<ModbusDM> modbusMap;
+    std::shared_ptr<RocDM> rocTables;  // none: the built-in tables
 };
 
 }  // namespace pex

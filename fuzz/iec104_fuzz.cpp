@@ -5,9 +5,9 @@
 // fuzzer mutates APDU bytes directly).
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "core/session.h"
+#include "fuzz/trace_lines.h"
 #include "shell/commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,18 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     s.options.FilterXtraneous = (flags & 8) != 0;
     s.selectedProtocol = pex::protocolIEC104;
-    if (flags & 0x10) {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string line = (flags & 0x20) ? "Q: " : "R: ";
-        for (size_t i = 1; i < size; ++i) {
-            line.push_back(digits[data[i] >> 4]);
-            line.push_back(digits[data[i] & 15]);
-            line.push_back(' ');
-        }
-        s.unparsed.lines = {line};
-    } else {
-        s.unparsed.lines = pex::splitTextLines(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-    }
+    s.unparsed.lines = fuzzTraceLines(data, size, (flags & 0x10) != 0, (flags & 0x20) ? "Q: " : "R: ");
     pex::decode(s);
     return 0;
 }

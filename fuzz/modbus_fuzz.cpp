@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "byte_runs.h"
 #include "core/session.h"
 #include "protocols/modbus/ModbusDM.h"
 #include "shell/commands.h"
@@ -33,24 +34,6 @@ std::shared_ptr<pex::ModbusDM> everyTypeMap() {
     auto map = std::make_shared<pex::ModbusDM>();
     map->setRows(std::move(rows));
     return map;
-}
-
-std::string byteRuns(const uint8_t* data, size_t size) {
-    static const char hex[] = "0123456789ABCDEF";
-    static const char* marks[] = {"Q: ", "R: ", "X: ", ""};
-    std::string text;
-    size_t i = 0;
-    while (i < size) {
-        const uint8_t lead = data[i++];
-        text += marks[lead & 3];
-        for (size_t n = (lead >> 3) + 1u; n > 0 && i < size; --n, ++i) {
-            text.push_back(hex[data[i] >> 4]);
-            text.push_back(hex[data[i] & 15]);
-            text.push_back(' ');
-        }
-        text += (lead & 4) ? "\n\n" : "\n";
-    }
-    return text;
 }
 
 void csvRoundTrip(const uint8_t* data, size_t size) {
@@ -98,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     s.selectedProtocol = pex::protocolMODBUS;
     const std::string text =
-        (flags & 64) ? std::string(reinterpret_cast<const char*>(data), size) : byteRuns(data, size);
+        (flags & 64) ? std::string(reinterpret_cast<const char*>(data), size) : pex::fuzz::byteRuns(data, size);
     s.unparsed.lines = pex::splitTextLines(text);
     pex::decode(s);
     return 0;

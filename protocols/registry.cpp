@@ -1,21 +1,31 @@
 #include "protocols/registry.h"
 
 #include "core/StringUtils.h"
+#include "protocols/abcip/abcipCode.h"
 #include "protocols/dnp3/DNPcode.h"
 #include "protocols/other/bsapCode.h"
 #include "protocols/modbus/ModbusCode.h"
 #include "protocols/other/hexCode.h"
 #include "protocols/iec104/IECcode.h"
+#include "protocols/vancomm/VancommCode.h"
+#include "protocols/sc1801/sc1801code.h"
+#include "protocols/series5/series5Code.h"
+#include "protocols/roc/rocCode.h"
 
 namespace pex {
 
 std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) {
     switch (p) {
         case protocolHEXASCII: return std::make_unique<HexDecoder>(s);
+        case protocolABCIP: return std::make_unique<AbcipDecoder>(s);
         case protocolBSAP: return std::make_unique<BsapDecoder>(s);
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
         case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
+        case protocolVANCOMM: return std::make_unique<VancommDecoder>(s);
+        case protocolSC1801: return std::make_unique<Sc1801Decoder>(s);
+        case protocolSERIES5: return std::make_unique<Series5Decoder>(s);
+        case protocolFISHERROC: return std::make_unique<RocDecoder>(s);
         default: return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 #include "import/filetype_trap_io.h"
 #include "protocols/modbus/ModbusDM.h"
 #include "protocols/registry.h"
+#include "protocols/roc/RocDM.h"
 
 namespace pex {
 
@@ -97,6 +98,13 @@ void selectProtocol(Session& s, supported_protocols p) {
         map->LoadOffsetTable(s.options.DatabaseLocation);
         map->SetSelectedOffset(s.options.modbus.offsetSet);
         s.options.modbusMap = std::move(map);
+    }
+    // So are the ROC tables; each malformed line of their files is reported once.
+    if (p == protocolFISHERROC && !s.options.rocTables) {
+        auto tables = std::make_shared<RocDM>();
+        tables->loadTables(s.options.DatabaseLocation);
+        if (!tables->warnings().empty()) s.messageBox("ROC parameter tables", tables->warningText());
+        s.options.rocTables = std::move(tables);
     }
 }
 

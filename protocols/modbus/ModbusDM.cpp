@@ -1,13 +1,12 @@
 #include "protocols/modbus/ModbusDM.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "core/StringUtils.h"
+#include "core/csv.h"
 
 namespace pex {
 
@@ -35,81 +34,6 @@ void putText(std::string& out, std::string_view text) {
         }
     }
     out.push_back('"');
-}
-
-bool readInt(const std::string& text, int32_t& v) {
-    const std::string t = trim(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long x = std::strtoll(t.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || x < INT32_MIN || x > INT32_MAX) return false;
-    v = static_cast<int32_t>(x);
-    return true;
-}
-
-// Splits CSV text into records of fields.
-std::vector<std::vector<std::string>> parseCsv(std::string_view text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> fields;
-    std::string field;
-    bool inQuotes = false;
-    bool fieldHasContent = false;
-    auto endField = [&] {
-        fields.push_back(std::move(field));
-        field.clear();
-        fieldHasContent = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        const bool blank = fields.size() == 1 && trimView(fields[0]).empty();
-        if (!blank) records.push_back(std::move(fields));
-        fields.clear();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inQuotes) {
-            if (c == '%' && i + 1 < text.size()) {
-                const char n = text[i + 1];
-                if (n == '%' || n == '"') {
-                    field.push_back(n);
-                    ++i;
-                } else if (i + 2 < text.size() && isHexDigit(n) && isHexDigit(text[i + 2])) {
-                    field.push_back(static_cast<char>(hexDigitValue(n) * 16 + hexDigitValue(text[i + 2])));
-                    i += 2;
-                } else {
-                    field.push_back(c);
-                }
-            } else if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {  // doubled quote of other writers
-                    field.push_back('"');
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                field.push_back(c);
-            }
-            continue;
-        }
-        if (c == '"' && !fieldHasContent) {
-            field.clear();  // blanks before the opening quote
-            inQuotes = true;
-            fieldHasContent = true;
-        } else if (c == ',') {
-            endField();
-        } else if (c == '\n') {
-            endRecord();
-        } else if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') continue;
-            endRecord();
-        } else {
-            field.push_back(c);
-            if (c != ' ' && c != '\t') fieldHasContent = true;
-        }
-    }
-    if (!field.empty() || !fields.empty() || fieldHasContent) endRecord();
-    return records;
 }
 
 }  // namespace
@@ -143,14 +67,15 @@ std::string ModbusDM::toCsv(const std::vector<OffsetRow>& rows) {
 
 std::vector<OffsetRow> ModbusDM::fromCsv(std::string_view text) {
     std::vector<OffsetRow> rows;
-    for (auto& f : parseCsv(text)) {
+    for (auto& record : parseCsvRecords(text, true)) {
+        auto& f = record.fields;
         f.resize(std::max<size_t>(f.size(), 7));
         OffsetRow r;
-        if (!readInt(f[0], r.ID)) r.ID = 0;
+        if (!csvInt(f[0], r.ID)) r.ID = 0;
         r.OffsetSet = f[1];
-        if (!readInt(f[2], r.StartRegister)) r.StartRegister = 0;
-        if (!readInt(f[3], r.EndRegister)) r.EndRegister = 0;
-        if (!readInt(f[4], r.Offset)) r.Offset = 0;
+        if (!csvInt(f[2], r.StartRegister)) r.StartRegister = 0;
+        if (!csvInt(f[3], r.EndRegister)) r.EndRegister = 0;
+        if (!csvInt(f[4], r.Offset)) r.Offset = 0;
         r.RegisterType = f[5];
         r.SwapMode = f[6];
         rows.push_back(std::move(r));

@@ -1,44 +1,17 @@
 // The command line, run in-process: a trace in, the page or the figures out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
 
-#include "cli/cli.h"
+#include "../support/clitest.h"
 #include "core/StringUtils.h"
 #include "settings/Settings.h"
 
 namespace pex {
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = runCli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() / ("pexiton-cli-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-    static inline int counter_ = 0;
-};
+using test::cli;
+using test::TempDir;
 
 TEST(Cli, DecodesStandardInputAsPlainText) {
     const auto r = cli({"decode", "-p", "hex", "--no-settings", "-"}, "Q: 41 42\n");
@@ -55,8 +28,8 @@ TEST(Cli, ProtocolNamesInAnyCase) {
 }
 
 TEST(Cli, ProtocolWithoutDecoderIsAnError) {
-    // SC1801 has no decoder in this build; the run must say so rather than print an empty page.
-    const auto r = cli({"decode", "-p", "SC1801", "--no-settings", "-"}, "Q: 01\n");
+    // TotalFlow has no decoder in this build; the run must say so rather than print an empty page.
+    const auto r = cli({"decode", "-p", "TotalFlow", "--no-settings", "-"}, "Q: 01\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("not available"), std::string::npos);
     EXPECT_EQ(r.out, "");
@@ -127,7 +100,7 @@ TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
     TempDir dir;
     const std::string ini = dir.file("sub/pexiton.ini");
     auto r = cli({"settings", "--settings", ini, "--set", "Colors.MasterColor.Selected=#FF0000", "--pcap-port", "2404",
-                  "--trap-mode", "remote", "--dnp-format", "wide"});
+                  "--trap-mode", "remote", "--dnp-format", "wide", "--vancomm-vendor", "harris"});
     ASSERT_EQ(r.status, 0) << r.err;
     IniFile file;
     ASSERT_TRUE(file.load(ini));
@@ -137,6 +110,8 @@ TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
     EXPECT_EQ(file.get("TrapFile", "TrapFileModeRG.ItemIndex"), "1");
     EXPECT_EQ(file.get("Main", "menuDNPformatWide.Checked"), "True");
     EXPECT_EQ(file.get("Main", "menuDNPformatStandard.Checked"), "False");
+    EXPECT_EQ(file.get("Main", "menuHARRIS.Checked"), "True");
+    EXPECT_EQ(file.get("Main", "menuFERRANTI.Checked"), "False");
     EXPECT_EQ(file.get("Main", "protoHEXASCII.Checked"), "True");
     EXPECT_EQ(file.get("Delimiters", "TxDelim2.Text"), "(SEND) : (OK  ) : (RAW) :");
     EXPECT_EQ(file.get("TrapFile", "intercharacterTimeoutEdit.Value"), "200");
@@ -149,13 +124,15 @@ TEST(Cli, SettingsCommandWritesEveryKeyAndReadsItBack) {
     EXPECT_EQ(o.pcap.port, 2404);
     EXPECT_TRUE(o.trap.rtuIsRemote);
     EXPECT_TRUE(o.dnpFormatWide);
+    EXPECT_TRUE(o.vancommHarris);
 }
 
 TEST(Cli, FriendlyOptionsRejectBadValues) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--pcap-ipv4", "1.2.3"},
                                           {"--pcap-ipv4", "1.2.3.256"}, {"--pcap-ipv6", "1:::2"},
                                           {"--pcap-port", "70000"}, {"--ic-timeout", "0"},
-                                          {"--modbus-encoding", "udp"}, {"--bogus", "x"}}) {
+                                          {"--modbus-encoding", "udp"}, {"--vancomm-vendor", "siemens"},
+                                          {"--bogus", "x"}}) {
         args.insert(args.begin(), {"settings", "--no-settings"});
         EXPECT_EQ(cli(args).status, 2) << args[2] << " " << args[3];
     }

@@ -98,15 +98,6 @@ TEST(Iec104Run, ContinuationLinesShowNoBytes) {
     EXPECT_EQ(p.row(6).LineCount, 0);
 }
 
-// Plain texts of the match-marked lines.
-std::vector<std::string> markedLines(const Session& s) {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < s.parsed.lineCount(); ++i)
-        if (s.parsed.line(i).find(markEmphasis) != std::string_view::npos)
-            out.push_back(OutputPage::plainText(s.parsed.line(i)));
-    return out;
-}
-
 TEST(Iec104Run, ProtocolSearchMarksObjectLines) {
     const std::string beyond =
         "R: 68 1E 00 00 00 00 64 01 07 00 01 00 00 00 00 14 EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE\n";

@@ -9,38 +9,17 @@
 #include "core/session.h"
 #include "protocols/modbus/ModbusDM.h"
 #include "shell/commands.h"
+#include "tests/support/tempdir.h"
 
 namespace pex {
 namespace {
+
+using test::TempDir;
 
 OffsetRow row(int32_t id, std::string set, int32_t start, int32_t end, int32_t offset, std::string type,
               std::string swap = "NO SWAP") {
     return OffsetRow{id, std::move(set), start, end, offset, std::move(type), std::move(swap)};
 }
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("pexiton-modbus-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string dir() const { return path_.string() + "/"; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        std::ostringstream b;
-        b << in.rdbuf();
-        return b.str();
-    }
-
-private:
-    std::filesystem::path path_;
-    static inline int counter_ = 0;
-};
 
 TEST(ModbusMap, LookupWithoutASetGivesTheDefaultsOfTheWidth) {
     ModbusDM map;

@@ -22,6 +22,15 @@ inline std::vector<std::string> pageLines(const Session& s) {
     return out;
 }
 
+// Plain texts of the match-marked lines.
+inline std::vector<std::string> markedLines(const Session& s) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < s.parsed.lineCount(); ++i)
+        if (s.parsed.line(i).find(markEmphasis) != std::string_view::npos)
+            out.push_back(OutputPage::plainText(s.parsed.line(i)));
+    return out;
+}
+
 // Decodes text lines with the given protocol; options may be set beforehand on the session.
 inline void decodeText(Session& s, supported_protocols p, const std::string& text) {
     s.selectedProtocol = p;
