@@ -157,7 +157,7 @@ void TMainForm::buildMenus() {
     QMenu* file = bar->addMenu("File");
     connect(addAction(file, "Open1", "Open"), &QAction::triggered, this, [this] {
         if (busy()) return;
-        const QString name = QFileDialog::getOpenFileName(this, "Open", QString(), "All files (*)", nullptr,
+        const QString name = QFileDialog::getOpenFileName(this, "Open", QString(), "All files (*);;Captures (*.pcap *.pcapng *.cap)", nullptr,
                                                           QFileDialog::ReadOnly);
         if (!name.isEmpty() && loadFile(name)) decode();
     });
@@ -684,6 +684,7 @@ void TMainForm::showCustomDelimiters() {
 
 void TMainForm::showPcapConfig() {
     pcapForm_->loadFrom(session_.options.pcap);
+    pcapForm_->setProtocol(session_.selectedProtocol);
     runDialog(pcapForm_);
     session_.options.pcap = pcapForm_->settings();
     UpdateINI();

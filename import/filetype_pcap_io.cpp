@@ -203,6 +203,12 @@ bool openCapture(const PcapImport& imp, CaptureFile& cap) {
     return imp.fileName.empty() ? cap.openMemory(imp.memory.data(), imp.memory.size()) : cap.open(imp.fileName);
 }
 
+std::string portList(std::span<const uint16_t> ports) {
+    std::string list;
+    for (uint16_t p : ports) list += (list.empty() ? "" : "/") + std::to_string(p);
+    return list;
+}
+
 bool directedByFilter(const PcapOptions& o, const internal_ip_packet_type& pk) {
     return pk.ipType == IPV4 ? o.ipv4Filter : o.ipv6Filter;
 }
@@ -442,11 +448,9 @@ std::string PcapDriver::summaryText() const {
     if (o.ipv6Filter) summary += " IPv6 address filter: " + ipv6Text(ipv6FromGroups(o.ipv6));
     if (o.portFilter) summary += " port filter: " + std::to_string(o.port);
     const auto ports = serverPorts(s_.selectedProtocol);
-    if (!o.ipv4Filter && !o.ipv6Filter && !ports.empty()) {
-        std::string list;
-        for (uint16_t p : ports) list += (list.empty() ? "" : "/") + std::to_string(p);
-        summary += " Direction inferred from ports (to " + list + ": query, from " + list + ": response).";
-    }
+    if (!o.ipv4Filter && !o.ipv6Filter && !ports.empty())
+        summary += " Direction inferred from ports (to " + portList(ports) + ": query, from " + portList(ports) +
+                   ": response).";
     summary += " Number of IP packets: " + std::to_string(imp_.acceptedPackets);
     if (imp_.filteredPackets > 0) summary += " (" + std::to_string(imp_.filteredPackets) + " packets skipped by filter)";
     if (imp_.duplicatePackets > 0)
@@ -561,6 +565,20 @@ directionType portDirection(supported_protocols p, uint16_t sport, uint16_t dpor
     const bool fromServer = std::find(ports.begin(), ports.end(), sport) != ports.end();
     const bool toServer = std::find(ports.begin(), ports.end(), dport) != ports.end();
     return fromServer && !toServer ? R : Q;
+}
+
+std::string directionRuleText(const PcapOptions& o, supported_protocols p) {
+    if (o.ipv4Filter && o.ipv6Filter) return "Direction: from the address filters";
+    const auto ports = serverPorts(p);
+    std::string t;
+    if (o.ipv4Filter || o.ipv6Filter) t = std::string("Direction: from the address filter (") +
+                                          (o.ipv4Filter ? "IPv6" : "IPv4") + " packets are skipped)";
+    else if (!ports.empty())
+        t = "Direction: inferred from ports: to " + portList(ports) + " a query, from " + portList(ports) +
+            " a response, others a query";
+    else
+        t = "Direction: every packet a query (no address filter, and the protocol has no server port)";
+    return t;
 }
 
 bool readPcapFile(Session& s, const std::string& fileName) {

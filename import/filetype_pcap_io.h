@@ -63,6 +63,9 @@ std::span<const uint16_t> serverPorts(supported_protocols p);
 // response, to one a query; between other ports (or two server ports) a query.
 directionType portDirection(supported_protocols p, uint16_t sport, uint16_t dport);
 
+// Which rule gives packets their direction, in words (the pcap settings dialog).
+std::string directionRuleText(const PcapOptions& o, supported_protocols p);
+
 // Reads a capture (pcap or pcapng) into the session's trace; false (after a
 // message box) when the file is refused or cannot be read.
 bool readPcapFile(Session& s, const std::string& fileName);
