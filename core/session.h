@@ -74,6 +74,9 @@ public:
     int32_t traceSize(directionType zd) const;
     byteRecord traceByte(directionType zd, int32_t i) const;
     uint8_t traceValue(directionType zd, int32_t i) const { return zd <= R ? traceData[zd].value(i) : 0; }
+    // Writable record (written back at the next use of the trace), or nullptr
+    // for a byte that is not held.
+    byteRecord* traceBytePtr(directionType zd, int32_t i) { return zd <= R ? traceData[zd].editable(i) : nullptr; }
 
     // ---- output operations of the "Parsed" and "Un-Parsed" pages
     void addline_normal(directionType zd, directionType dir, std::string_view line, int32_t lineIndex,

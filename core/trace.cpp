@@ -15,6 +15,8 @@ TraceStore::TraceStore(const TraceStore& o) : data(*this) { *this = o; }
 TraceStore::TraceStore(TraceStore&& o) noexcept : data(*this) { *this = std::move(o); }
 
 TraceStore& TraceStore::operator=(const TraceStore& o) {
+    o.sync();
+    editIndex_ = -1;
     values_ = o.values_;
     flags_ = o.flags_;
     runs_ = o.runs_;
@@ -28,6 +30,8 @@ TraceStore& TraceStore::operator=(const TraceStore& o) {
 }
 
 TraceStore& TraceStore::operator=(TraceStore&& o) noexcept {
+    o.sync();
+    editIndex_ = -1;
     values_ = std::move(o.values_);
     flags_ = std::move(o.flags_);
     runs_ = std::move(o.runs_);
@@ -53,7 +57,26 @@ const TraceStore::Run& TraceStore::runOf(int32_t i) const {
     return runs_[hint_];
 }
 
+byteRecord* TraceStore::editable(int32_t i) {
+    sync();
+    if (!holds(i)) return nullptr;
+    edit_ = at(i);
+    editIndex_ = i;
+    return &edit_;
+}
+
+void TraceStore::commit() const {
+    // Only editable() hands the record out, and only for a store that can change.
+    auto& self = const_cast<TraceStore&>(*this);
+    const int32_t i = editIndex_;
+    self.editIndex_ = -1;
+    if (!holds(i)) return;
+    self.values_[slot(i)] = edit_.binaryV;
+    self.flags_[slot(i)] = packFlags(edit_.dir, edit_.errorBits);
+}
+
 byteRecord TraceStore::at(int32_t i) const {
+    sync();
     byteRecord r;
     if (!holds(i)) return r;
     const size_t k = slot(i);
@@ -79,6 +102,7 @@ void TraceStore::pushRun(int32_t start, int32_t btime, int32_t delta) {
 }
 
 void TraceStore::append(const byteRecord& r) {
+    sync();
     pushRun(end_, r.btime, r.trapFileIdx - end_);
     values_.push_back(r.binaryV);
     flags_.push_back(packFlags(r.dir, r.errorBits));
@@ -87,6 +111,7 @@ void TraceStore::append(const byteRecord& r) {
 
 void TraceStore::appendPacket(const uint8_t* payload, int32_t n, directionType firstDir, uint8_t firstBits,
                               int32_t btime) {
+    sync();
     if (n <= 0) return;
     pushRun(end_, btime, 0);
     values_.insert(values_.end(), payload, payload + n);
@@ -96,6 +121,7 @@ void TraceStore::appendPacket(const uint8_t* payload, int32_t n, directionType f
 }
 
 void TraceStore::assignZeros(int32_t n) {
+    sync();
     clear();
     n = std::max(n, 0);
     values_.assign(static_cast<size_t>(n), 0);
@@ -105,6 +131,7 @@ void TraceStore::assignZeros(int32_t n) {
 }
 
 void TraceStore::clear() {
+    editIndex_ = -1;
     values_.clear();
     flags_.clear();
     runs_.clear();
@@ -119,10 +146,12 @@ void TraceStore::reserve(size_t bytes) {
 }
 
 void TraceStore::setValue(int32_t i, uint8_t v) {
+    sync();
     if (holds(i)) values_[slot(i)] = v;
 }
 
 void TraceStore::setDir(int32_t i, directionType d) {
+    sync();
     if (holds(i)) {
         uint8_t& f = flags_[slot(i)];
         f = static_cast<uint8_t>((f & ~3) | (d & 3));
@@ -130,6 +159,7 @@ void TraceStore::setDir(int32_t i, directionType d) {
 }
 
 void TraceStore::setErrorBits(int32_t i, uint8_t bits) {
+    sync();
     if (holds(i)) {
         uint8_t& f = flags_[slot(i)];
         f = packFlags(static_cast<directionType>(f & 3), bits);
@@ -137,6 +167,7 @@ void TraceStore::setErrorBits(int32_t i, uint8_t bits) {
 }
 
 void TraceStore::discardBefore(int32_t i) {
+    sync();
     i = std::min(i, end_);
     if (i <= base_) return;
     front_ += static_cast<size_t>(i - base_);

@@ -50,8 +50,18 @@ public:
 
     // The record of byte i; a zero record when the byte is not held.
     byteRecord at(int32_t i) const;
-    uint8_t value(int32_t i) const { return holds(i) ? values_[slot(i)] : 0; }
-    directionType dir(int32_t i) const { return holds(i) ? static_cast<directionType>(flags_[slot(i)] & 3) : Q; }
+    uint8_t value(int32_t i) const {
+        sync();
+        return holds(i) ? values_[slot(i)] : 0;
+    }
+    directionType dir(int32_t i) const {
+        sync();
+        return holds(i) ? static_cast<directionType>(flags_[slot(i)] & 3) : Q;
+    }
+    // Byte i as a writable record, for a decoder that rewrites bytes in place;
+    // nullptr when the byte is not held. Its value, direction and error bits
+    // are written back at the next use of the store.
+    byteRecord* editable(int32_t i);
 
     void append(const byteRecord& r);
     // A packet's payload: one time, trace positions as indexes, the first
@@ -87,6 +97,10 @@ private:
     const Run& runOf(int32_t i) const;
     void pushRun(int32_t start, int32_t btime, int32_t delta);
     void compact();
+    void sync() const {
+        if (editIndex_ >= 0) commit();
+    }
+    void commit() const;
 
     std::vector<uint8_t> values_;
     std::vector<uint8_t> flags_;  // direction in bits 0-1, errorBits above
@@ -96,6 +110,8 @@ private:
     int32_t base_ = 0;
     int32_t end_ = 0;
     mutable size_t hint_ = 0;  // run of the last lookup
+    mutable int32_t editIndex_ = -1;  // byte handed out by editable(), -1 when none
+    byteRecord edit_;
 };
 
 }  // namespace pex

@@ -129,6 +129,17 @@ TEST(TraceStore, RecordsTimesAndFlagsOfHeldBytes) {
     EXPECT_EQ(t.at(0).errorBits, 0);
     EXPECT_EQ(t.at(1).btime, 100);  // read after a jump back
 
+    // A record rewritten in place reaches the store at its next use.
+    byteRecord* e = t.editable(4);
+    ASSERT_NE(e, nullptr);
+    e->binaryV = 0x55;
+    e->errorBits = errOverrun;
+    EXPECT_EQ(t.value(4), 0x55);
+    EXPECT_EQ(t.at(4).errorBits, errOverrun);
+    t.editable(4)->binaryV = 5;
+    EXPECT_EQ(t.editable(99), nullptr);
+    EXPECT_EQ(t.value(4), 5);
+
     t.discardBefore(3);
     EXPECT_EQ(t.firstHeld(), 3);
     EXPECT_EQ(t.size(), 6);
