@@ -45,6 +45,16 @@ private:
     const std::vector<std::string>& lines_;
 };
 
+class UnparsedPageSource : public LineSource {
+public:
+    explicit UnparsedPageSource(const UnparsedPage& page) : page_(page) {}
+    int32_t lineCount() const override { return page_.lineCount(); }
+    std::string_view line(int32_t i) const override { return page_.line(i); }
+
+private:
+    const UnparsedPage& page_;
+};
+
 struct TextPos {
     int32_t line = 0;
     int32_t offset = 0;  // byte offset in the line text

@@ -299,8 +299,24 @@ void UnparsedPage::add(std::string line) {
         sink(line);
         return;
     }
+    if (compact) {
+        packed.append(line, rowRecord{});
+        return;
+    }
     if (MaxLines > 0 && lines.size() >= MaxLines) lines.erase(lines.begin());
     lines.push_back(std::move(line));
+}
+
+std::string_view UnparsedPage::line(int32_t i) const {
+    const auto n = static_cast<int32_t>(lines.size());
+    if (i < 0) return {};
+    return i < n ? std::string_view(lines[static_cast<size_t>(i)]) : packed.line(i - n);
+}
+
+size_t UnparsedPage::textBytes() const {
+    size_t n = packed.textBytes();
+    for (const auto& l : lines) n += l.size();
+    return n;
 }
 
 }  // namespace pex

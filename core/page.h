@@ -120,16 +120,27 @@ private:
 
 // The "Un-Parsed" page: plain lines with an optional line limit (0 = none).
 // With a sink the lines go to it instead; with `discard` they go nowhere.
+// With `compact` the lines the capture drivers add are kept in compressed
+// blocks (`packed`) instead of `lines` (the window, for long captures).
 struct UnparsedPage {
     std::vector<std::string> lines;
     uint16_t MaxLines = 0;
     std::function<void(const std::string&)> sink;
     bool discard = false;
+    bool compact = false;
+    OutputPage packed;
 
     // Whether lines are wanted at all (a driver may skip building them).
     bool wanted() const { return !discard; }
     void add(std::string line);
-    void clear() { lines.clear(); }
+    void clear() {
+        lines.clear();
+        packed.clear();
+    }
+    // The page's lines, wherever they are kept.
+    int32_t lineCount() const { return static_cast<int32_t>(lines.size()) + packed.lineCount(); }
+    std::string_view line(int32_t i) const;
+    size_t textBytes() const;
 };
 
 }  // namespace pex
