@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pex {
 
@@ -14,47 +15,29 @@ uint8_t packFlags(directionType d, uint8_t errorBits) {
 TraceStore::TraceStore(const TraceStore& o) : data(*this) { *this = o; }
 TraceStore::TraceStore(TraceStore&& o) noexcept : data(*this) { *this = std::move(o); }
 
-TraceStore& TraceStore::operator=(const TraceStore& o) {
+template <typename Other>
+void TraceStore::assignFrom(Other&& o) {
     o.sync();
     editIndex_ = -1;
-    values_ = o.values_;
-    flags_ = o.flags_;
-    runs_ = o.runs_;
+    values_ = std::forward<Other>(o).values_;
+    flags_ = std::forward<Other>(o).flags_;
+    runs_ = std::forward<Other>(o).runs_;
     front_ = o.front_;
     runFront_ = o.runFront_;
     base_ = o.base_;
     end_ = o.end_;
     hint_ = o.hint_;
     directionIdx = o.directionIdx;
+}
+
+TraceStore& TraceStore::operator=(const TraceStore& o) {
+    assignFrom(o);
     return *this;
 }
 
 TraceStore& TraceStore::operator=(TraceStore&& o) noexcept {
-    o.sync();
-    editIndex_ = -1;
-    values_ = std::move(o.values_);
-    flags_ = std::move(o.flags_);
-    runs_ = std::move(o.runs_);
-    front_ = o.front_;
-    runFront_ = o.runFront_;
-    base_ = o.base_;
-    end_ = o.end_;
-    hint_ = o.hint_;
-    directionIdx = o.directionIdx;
+    assignFrom(std::move(o));
     return *this;
-}
-
-const TraceStore::Run& TraceStore::runOf(int32_t i) const {
-    // Reads mostly walk forward: try the last run found and its successor first.
-    const size_t n = runs_.size();
-    if (hint_ < runFront_ || hint_ >= n) hint_ = runFront_;
-    auto fits = [&](size_t k) { return runs_[k].start <= i && (k + 1 == n || runs_[k + 1].start > i); };
-    if (fits(hint_)) return runs_[hint_];
-    if (hint_ + 1 < n && fits(hint_ + 1)) return runs_[++hint_];
-    const auto it = std::upper_bound(runs_.begin() + static_cast<std::ptrdiff_t>(runFront_), runs_.end(), i,
-                                     [](int32_t v, const Run& r) { return v < r.start; });
-    hint_ = static_cast<size_t>(it - runs_.begin()) - 1;
-    return runs_[hint_];
 }
 
 byteRecord* TraceStore::editable(int32_t i) {

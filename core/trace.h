@@ -97,6 +97,8 @@ private:
     const Run& runOf(int32_t i) const;
     void pushRun(int32_t start, int32_t btime, int32_t delta);
     void compact();
+    template <typename Other>
+    void assignFrom(Other&& o);
     void sync() const {
         if (editIndex_ >= 0) commit();
     }

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/hexascii.h"
+
 namespace pex {
 
 namespace {
@@ -34,10 +36,7 @@ constexpr uint32_t byteOrderMagic = 0x1A2B3C4D;
 // No packet block is larger: libpcap's own limit for one record is far below.
 constexpr uint32_t maxBlockLength = 16u << 20;
 
-uint32_t be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           static_cast<uint32_t>(p[3]);
-}
+uint32_t be32(const uint8_t* p) { return bytesToUInt32(p, false); }
 
 int64_t fileSize(FILE* f) {
     struct stat st;
@@ -158,13 +157,11 @@ int CaptureFile::nextPcap(CapturedPacket& p) {
 }
 
 uint32_t CaptureFile::u32(const uint8_t* p) const {
-    return bigEndian_ ? be32(p)
-                      : static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return bytesToUInt32(p, !bigEndian_);
 }
 
 uint16_t CaptureFile::u16(const uint8_t* p) const {
-    return static_cast<uint16_t>(bigEndian_ ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
+    return bytesToUInt16(p, !bigEndian_);
 }
 
 bool CaptureFile::readNg(void* buf, size_t n) {

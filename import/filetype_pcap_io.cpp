@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "core/StringUtils.h"
+#include "core/hexascii.h"
 #include "core/decoder.h"
 #include "core/session.h"
 #include "import/captureFile.h"
@@ -44,11 +45,8 @@ constexpr uint8_t ipProtoTcp = 6;
 constexpr uint8_t ipProtoUdp = 17;
 constexpr int maxVlanTags = 2;
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           static_cast<uint32_t>(p[3]);
-}
+uint16_t be16(const uint8_t* p) { return bytesToUInt16(p, false); }
+uint32_t be32(const uint8_t* p) { return bytesToUInt32(p, false); }
 
 // ---- framing: one frame to one TCP or UDP payload
 
