@@ -40,6 +40,19 @@ TraceStore& TraceStore::operator=(TraceStore&& o) noexcept {
     return *this;
 }
 
+const TraceStore::Run& TraceStore::runOf(int32_t i) const {
+    // Reads mostly walk forward: try the last run found and its successor first.
+    const size_t n = runs_.size();
+    if (hint_ < runFront_ || hint_ >= n) hint_ = runFront_;
+    auto fits = [&](size_t k) { return runs_[k].start <= i && (k + 1 == n || runs_[k + 1].start > i); };
+    if (fits(hint_)) return runs_[hint_];
+    if (hint_ + 1 < n && fits(hint_ + 1)) return runs_[++hint_];
+    const auto it = std::upper_bound(runs_.begin() + static_cast<std::ptrdiff_t>(runFront_), runs_.end(), i,
+                                     [](int32_t v, const Run& r) { return v < r.start; });
+    hint_ = static_cast<size_t>(it - runs_.begin()) - 1;
+    return runs_[hint_];
+}
+
 byteRecord* TraceStore::editable(int32_t i) {
     sync();
     if (!holds(i)) return nullptr;
