@@ -6,6 +6,9 @@
 #include "protocols/modbus/ModbusCode.h"
 #include "protocols/other/hexCode.h"
 #include "protocols/iec104/IECcode.h"
+#include "protocols/sel/selCode.h"
+#include "protocols/superflo/superfloCode.h"
+#include "protocols/totalflow/totalflowCode.h"
 
 namespace pex {
 
@@ -16,6 +19,9 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolDNP: return std::make_unique<DnpDecoder>(s);
         case protocolIEC104: return std::make_unique<IecDecoder>(s);
         case protocolMODBUS: return std::make_unique<ModbusDecoder>(s);
+        case protocolSEL: return std::make_unique<SelDecoder>(s);
+        case protocolSUPERFLO: return std::make_unique<SuperfloDecoder>(s);
+        case protocolTOTALFLOW: return std::make_unique<TotalflowDecoder>(s);
         default: return nullptr;
     }
 }
