@@ -1,0 +1,44 @@
+// Byte lists for building test traces: joining them and writing them as one
+// data line of a text trace.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace pex::test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// "Q: 05 64 ..." or "R: ..." text line.
+inline std::string traceLine(char dir, const Bytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string t{dir, ':'};
+    for (uint8_t b : bytes) {
+        t.push_back(' ');
+        t.push_back(digits[b >> 4]);
+        t.push_back(digits[b & 15]);
+    }
+    return t + "\n";
+}
+
+// The bytes as the hex column writes them: "05 64 " (each followed by a blank).
+inline std::string hexText(const Bytes& bytes, size_t first = 0, size_t count = SIZE_MAX) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string t;
+    for (size_t i = first; i < bytes.size() && i - first < count; ++i) {
+        t.push_back(digits[bytes[i] >> 4]);
+        t.push_back(digits[bytes[i] & 15]);
+        t.push_back(' ');
+    }
+    return t;
+}
+
+}  // namespace pex::test
