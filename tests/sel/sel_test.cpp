@@ -196,5 +196,19 @@ TEST(SelDecode, DataBlockOfAnotherLengthOrDirectionIsDumped) {
     }
 }
 
+TEST(SelExamples, FastMeterTrace) {
+    Session s;
+    const auto page = decodeExample(s, protocolSEL, "sel-fast-meter.txt");
+    EXPECT_EQ(s.parseStats.protoBytes[X], 0);
+    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes);
+    EXPECT_EQ(countContaining(page, "QUERY:    "), 9u);
+    EXPECT_EQ(countContaining(page, "Checksum"), 5u);
+    for (const char* text : {"QUERY:    Relay Definition Block", "Length: 148", "VA:         7,621.50",
+                             "FREQ:       60.01", "TAR53: 0", "Operate Validation: 9 (ok)",
+                             "Operate Validation: 6 FAIL!  Validation should be 5",
+                             "QUERY:    Fast Meter Status Acknowledge"})
+        EXPECT_GE(countContaining(page, text), 1u) << text;
+}
+
 }  // namespace
 }  // namespace pex::test

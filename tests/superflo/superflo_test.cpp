@@ -444,5 +444,18 @@ TEST(SuperfloDecode, BadCrcAndExtraneousBytes) {
     for (const auto& c : cases) expectCase(c);
 }
 
+TEST(SuperfloExamples, PollTrace) {
+    Session s;
+    const auto page = decodeExample(s, protocolSUPERFLO, "superflo.txt");
+    EXPECT_EQ(s.parseStats.protoBytes[X], 0);
+    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes);
+    EXPECT_EQ(countContaining(page, "CRC: 0x"), 12u);
+    for (const char* text : {"RTU Time: 2024-03-05 14:30:12", "1,834,512.00        -- Total Accumulated Flow",
+                             "Last Out Of Alarm:        2024-03-04 22:40:00", "Hour 4 Value:  1,186.80",
+                             "New Time: 2024-03-05 14:30:05", "This opcode not yet decoded",
+                             "Opcode 127: ERROR RESPONSE (OPCODE 255)"})
+        EXPECT_GE(countContaining(page, text), 1u) << text;
+}
+
 }  // namespace
 }  // namespace pex::test

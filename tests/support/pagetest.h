@@ -44,6 +44,21 @@ inline void expectLines(const std::vector<std::string>& actual, const std::vecto
     EXPECT_EQ(actual.size(), expected.size()) << caseName << ": line counts differ";
 }
 
+// Number of lines that contain the text.
+inline size_t countContaining(const std::vector<std::string>& lines, const std::string& text) {
+    size_t n = 0;
+    for (const auto& l : lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// Decodes a file of examples/ with the protocol and default options.
+inline std::vector<std::string> decodeExample(Session& s, supported_protocols p, const std::string& file) {
+    EXPECT_TRUE(loadFile(s, std::string(PEX_SOURCE_DIR) + "/examples/" + file)) << file;
+    selectProtocol(s, p);
+    EXPECT_TRUE(decode(s)) << file;
+    return pageLines(s);
+}
+
 // Right-trimmed copy of each line (for comparisons that ignore column padding).
 inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
     for (auto& l : lines)

@@ -314,5 +314,20 @@ TEST(TotalflowDecode, FailuresAndExtraneousBytes) {
     for (const auto& c : cases) expectCase(c);
 }
 
+TEST(TotalflowExamples, ExtendedProtocolTrace) {
+    Session s;
+    const auto page = decodeExample(s, protocolTOTALFLOW, "totalflow.txt");
+    EXPECT_EQ(s.parseStats.protoBytes[X], 0);
+    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes);
+    EXPECT_EQ(countContaining(page, "Name: \"FCU-12\""), 5u);
+    EXPECT_EQ(countContaining(page, "SYNC FRAME"), 1u);
+    EXPECT_EQ(countContaining(page, "Unexpected sync frame"), 0u);
+    for (const char* text : {"application_slot:7, arrayno:3, registerno:0, number_items:4, app_crc:0x5A3C",
+                             "len:21, header_type:XPACKET, request_type:1, number_records:1",
+                             "Coordinate:7:3:2 = 1,423.70", "app:7, data_ID:9",
+                             "data_ID:4, revision:2, startSeq:120, stopSeq:135"})
+        EXPECT_EQ(countContaining(page, text), 1u) << text;
+}
+
 }  // namespace
 }  // namespace pex::test
