@@ -37,12 +37,13 @@ uint16_t TotalflowDecoder::u16At(int32_t i) const { return s.traceUInt16(zd_, i,
 int32_t TotalflowDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t lastIndex,
                                        int32_t& extraneousCount) {
     extraneousCount = 0;
-    if (rest_.pending && rest_.zd == zd && rest_.first == firstIndex) {
+    if (rest_.pending && rest_.zd == zd) {
         rest_.pending = false;
-        extraneousCount = std::min(rest_.last, lastIndex) - firstIndex + 1;
-        return 0;
+        if (rest_.first == firstIndex) {
+            extraneousCount = std::min(rest_.last, lastIndex) - firstIndex + 1;
+            return 0;
+        }
     }
-    rest_.pending = false;
     zd_ = zd;
     last_ = lastIndex;
 

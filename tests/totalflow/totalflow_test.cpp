@@ -9,6 +9,7 @@
 
 #include "core/StringUtils.h"
 #include "core/crc_routines.h"
+#include "protocols/totalflow/totalflowCode.h"
 #include "tests/support/pagetest.h"
 #include "tests/support/tracebytes.h"
 
@@ -312,6 +313,40 @@ TEST(TotalflowDecode, FailuresAndExtraneousBytes) {
                xsingleLines, {B}})},
     };
     for (const auto& c : cases) expectCase(c);
+}
+
+// The rest of a block is handed back on the next call at its first byte, also
+// when the other direction was decoded in between (as the trap driver does).
+TEST(TotalflowDecode, RestOfABlockAcrossDirections) {
+    Session s;
+    auto load = [&](directionType zd, const Bytes& bytes) {
+        s.traceData[zd].data.clear();
+        for (uint8_t b : bytes) {
+            byteRecord r;
+            r.binaryV = b;
+            r.dir = zd;
+            s.traceData[zd].data.push_back(r);
+        }
+        return static_cast<int32_t>(bytes.size()) - 1;
+    };
+    TotalflowDecoder dec(s);
+    dec.beginParse();
+    // Behind the frame: a byte that starts no packet, then a whole long frame.
+    const Bytes tank = supervisory(true, "TANK 3    ", 'R', 2);
+    const int32_t lastQ = load(Q, cat({station, {0x55}, tank}));
+    const int32_t lastR = load(R, station);
+    int32_t extraneous = 0;
+    EXPECT_EQ(dec.parseMessage(Q, 0, lastQ, extraneous), 15);
+    EXPECT_EQ(extraneous, 0);
+    EXPECT_EQ(dec.parseMessage(R, 0, lastR, extraneous), 0);  // 15 bytes: no frame start
+    EXPECT_EQ(extraneous, 15);
+    extraneous = 0;
+    EXPECT_EQ(dec.parseMessage(Q, 15, lastQ, extraneous), 0);
+    EXPECT_EQ(extraneous, 17);
+    // Asked again, the bytes are looked at afresh: one byte before a frame start.
+    extraneous = 0;
+    EXPECT_EQ(dec.parseMessage(Q, 15, lastQ, extraneous), 0);
+    EXPECT_EQ(extraneous, 1);
 }
 
 TEST(TotalflowExamples, ExtendedProtocolTrace) {
