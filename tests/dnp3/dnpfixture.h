@@ -18,12 +18,7 @@ namespace pex::test {
 // CRC-16/DNP of a byte list (through the checked trace reader of a scratch session).
 inline uint16_t dnpCrc(const Bytes& bytes) {
     Session scratch;
-    for (uint8_t b : bytes) {
-        byteRecord r;
-        r.binaryV = b;
-        scratch.traceData[Q].data.push_back(r);
-    }
-    return crc16Dnp(scratch, Q, 0, static_cast<int32_t>(bytes.size()));
+    return crc16Dnp(scratch, Q, 0, loadBytes(scratch, Q, bytes) + 1);
 }
 
 // A link frame: header with its CRC, then the user data in blocks of 16 with their CRCs.

@@ -200,7 +200,7 @@ TEST(SelExamples, FastMeterTrace) {
     Session s;
     const auto page = decodeExample(s, protocolSEL, "sel-fast-meter.txt");
     EXPECT_EQ(s.parseStats.protoBytes[X], 0);
-    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes);
+    expectEveryByteShownOnce(s, "example");
     EXPECT_EQ(countContaining(page, "QUERY:    "), 9u);
     EXPECT_EQ(countContaining(page, "Checksum"), 5u);
     for (const char* text : {"QUERY:    Relay Definition Block", "Length: 148", "VA:         7,621.50",

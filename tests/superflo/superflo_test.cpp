@@ -72,24 +72,17 @@ const Bytes time1{0x03, 0x05, 0x18, 0x0E, 0x1E, 0x0C};
 const std::string time1Text = "2024-03-05 14:30:12";
 const Bytes hour1{0x03, 0x05, 0x18, 0x0E, 0x00};
 
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 struct Case {
     const char* name;
     std::string trace;
     std::vector<std::string> expected;
 };
 
-// Every byte of the trace is shown exactly once, decoded or extraneous.
 void expectCase(const Case& c) {
     Session s;
     decodeText(s, protocolSUPERFLO, c.trace);
     expectLines(pageLines(s), c.expected, c.name);
-    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes) << c.name;
+    expectEveryByteShownOnce(s, c.name);
     EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
 }
 
@@ -122,11 +115,11 @@ TEST(SuperfloDecode, Requests) {
     const Bytes setTime = req(30, cat({{0x09}, orificeName, time1}));
     const std::vector<Case> cases = {
         {"write discrete output", traceLine('Q', wdo),
-         join({{queryHead(wdo), opcodeLine(wdo, "Write Discrete Output"), L("03", "DO Point Number: 3")},
+         joinLines({{queryHead(wdo), opcodeLine(wdo, "Write Discrete Output"), L("03", "DO Point Number: 3")},
                meterNameLines,
                {L("00 00 20 40", "Pulse Duration:  2.50"), L("01", "New State:       1"), crcLine(wdo), B}})},
         {"write analog output", traceLine('Q', wao),
-         join({{queryHead(wao), opcodeLine(wao, "Write Analog Output"), L("07", "AO Point Number: 7")},
+         joinLines({{queryHead(wao), opcodeLine(wao, "Write Analog Output"), L("07", "AO Point Number: 7")},
                meterNameLines,
                {L("00 00 80 BF", "AO Output Value: -1.00"), crcLine(wao), B}})},
         {"read hourly history", traceLine('Q', hourly),
@@ -135,7 +128,7 @@ TEST(SuperfloDecode, Requests) {
           L("03 05 18 0F", "End Hour  : 2024-03-05 15:00:00"), crcLine(hourly), B}},
         // Byte 4 carries no field: it is shown as a raw byte.
         {"set date and time", traceLine('Q', setTime),
-         join({{queryHead(setTime), opcodeLine(setTime, "Set Date and Time"), L("09", "")},
+         joinLines({{queryHead(setTime), opcodeLine(setTime, "Set Date and Time"), L("09", "")},
                orificeNameLines,
                {L(hexOf(time1), "New Time: " + time1Text), crcLine(setTime), B}})},
     };
@@ -154,13 +147,13 @@ TEST(SuperfloDecode, ReadIdSetTimeAndOtherBodies) {
     const Bytes dailyResponse = rsp(20, {});
     const std::vector<Case> cases = {
         {"read ID message", traceLine('R', id),
-         join({{responseHead(id), opcodeLine(id, "Read ID Message"), L("02", "Number of Runs: 2")},
+         joinLines({{responseHead(id), opcodeLine(id, "Read ID Message"), L("02", "Number of Runs: 2")},
                meterNameLines,
                {L("81", "Flags: 0x81")},
                orificeNameLines,
                {L("00", "Flags: 0x00"), L(hexOf(time1), "RTU Time: " + time1Text), crcLine(id), B}})},
         {"read ID message with fewer entries than runs", traceLine('R', idFewer),
-         join({{responseHead(idFewer), opcodeLine(idFewer, "Read ID Message"), L("03", "Number of Runs: 3")},
+         joinLines({{responseHead(idFewer), opcodeLine(idFewer, "Read ID Message"), L("03", "Number of Runs: 3")},
                meterNameLines,
                {L("81", "Flags: 0x81"), L(hexOf(time1), "RTU Time: " + time1Text), crcLine(idFewer), B}})},
         {"set date and time response", traceLine('R', setTime),
@@ -266,28 +259,28 @@ TEST(SuperfloDecode, ReadIoPointByLength) {
     ASSERT_EQ(analogIn.size(), 58u);
     ASSERT_EQ(other.size(), 40u);
     auto head = [](const Bytes& f, const std::string& point) {
-        return join({{responseHead(f), opcodeLine(f, "Read I/O Point"), L(point, "I/O Point Number: " + std::to_string(std::stoi(point, nullptr, 16)))},
+        return joinLines({{responseHead(f), opcodeLine(f, "Read I/O Point"), L(point, "I/O Point Number: " + std::to_string(std::stoi(point, nullptr, 16)))},
                      meterNameLines});
     };
     const std::vector<Case> cases = {
         {"counter (27 bytes)", traceLine('R', counter),
-         join({head(counter, "01"),
+         joinLines({head(counter, "01"),
                {L("10 27", "Current Count: 10000"), L("05 00", "Change Index:  5"), crcLine(counter), B}})},
         {"analog output (29 bytes)", traceLine('R', analogOut),
-         join({head(analogOut, "02"),
+         joinLines({head(analogOut, "02"),
                {L("00 00 C8 42", "Output Value: 100.00"), L("02 01", "Change Index: 258"), crcLine(analogOut), B}})},
         {"discrete output (36 bytes)", traceLine('R', discreteOut),
-         join({head(discreteOut, "03"),
+         joinLines({head(discreteOut, "03"),
                {L("00 00 00 3F", "Pulse Duration: 0.50"), L("A1", "Current State:  0xA1"),
                 L("03 00", "ChangeIndex:    3"), L(hexOf(time1), "Last Change:    " + time1Text), crcLine(discreteOut),
                 B}})},
         {"discrete input (38 bytes)", traceLine('R', discreteIn),
-         join({head(discreteIn, "04"),
+         joinLines({head(discreteIn, "04"),
                {L(hexOf(time1), "Last On Time:    " + time1Text),
                 L("0C 1F 45 17 3B 3B", "Last Off Time:   2069-12-31 23:59:59"), L("01", "Current State:   1"),
                 L("04 00", "Change Index:    4"), crcLine(discreteIn), B}})},
         {"analog input (58 bytes)", traceLine('R', analogIn),
-         join({head(analogIn, "05"),
+         joinLines({head(analogIn, "05"),
                {L("00 50 9A 44", "High Alarm Limit:         1,234.50"),
                 L("00 00 80 BF", "Low Alarm Limit:          -1.00"), L("00 00 00 00", "Manual Value:             0.00"),
                 L("0F", "Scan Status:              0x0F"),
@@ -391,16 +384,16 @@ TEST(SuperfloDecode, ShortFramesAtEachFieldBoundary) {
     const Bytes idEmpty = rsp(1, {});
     const Bytes idNoTime = rsp(1, cat({{0x01}, meterName, {0x81}, {1, 2, 3, 4, 5}}));
     const std::vector<Case> cases = {
-        {"no body", traceLine('Q', f0), join({start(f0), {note(4), crcLine(f0), B}})},
-        {"point number only", traceLine('Q', f1), join({start(f1), point, {note(5), crcLine(f1), B}})},
+        {"no body", traceLine('Q', f0), joinLines({start(f0), {note(4), crcLine(f0), B}})},
+        {"point number only", traceLine('Q', f1), joinLines({start(f1), point, {note(5), crcLine(f1), B}})},
         {"name cut short", traceLine('Q', f16),
-         join({start(f16), point, {note(5), L(hexText(f16, 5, 15), ""), crcLine(f16), B}})},
+         joinLines({start(f16), point, {note(5), L(hexText(f16, 5, 15), ""), crcLine(f16), B}})},
         {"pulse duration cut short", traceLine('Q', f20),
-         join({start(f20), point, meterNameLines, {note(21), L(hexText(f20, 21, 3), ""), crcLine(f20), B}})},
+         joinLines({start(f20), point, meterNameLines, {note(21), L(hexText(f20, 21, 3), ""), crcLine(f20), B}})},
         {"new state missing", traceLine('Q', f21),
-         join({start(f21), point, meterNameLines, pulse, {note(25), crcLine(f21), B}})},
+         joinLines({start(f21), point, meterNameLines, pulse, {note(25), crcLine(f21), B}})},
         {"bytes behind the layout are shown raw", traceLine('Q', longer),
-         join({start(longer), point, meterNameLines, pulse,
+         joinLines({start(longer), point, meterNameLines, pulse,
                {L("01", "New State:       1"), L("AB CD", ""), crcLine(longer), B}})},
         {"history record form without records", traceLine('R', noRecords),
          {responseHead(noRecords), opcodeLine(noRecords, "Read Hourly History"), L("01", "Run Number       : 1"),
@@ -412,7 +405,7 @@ TEST(SuperfloDecode, ShortFramesAtEachFieldBoundary) {
         {"read ID without body", traceLine('R', idEmpty),
          {responseHead(idEmpty), opcodeLine(idEmpty, "Read ID Message"), note(4), crcLine(idEmpty), B}},
         {"read ID without room for the RTU time", traceLine('R', idNoTime),
-         join({{responseHead(idNoTime), opcodeLine(idNoTime, "Read ID Message"), L("01", "Number of Runs: 1")},
+         joinLines({{responseHead(idNoTime), opcodeLine(idNoTime, "Read ID Message"), L("01", "Number of Runs: 1")},
                meterNameLines,
                {L("81", "Flags: 0x81"), note(22), L("01 02 03 04 05", ""), crcLine(idNoTime), B}})},
     };
@@ -448,7 +441,7 @@ TEST(SuperfloExamples, PollTrace) {
     Session s;
     const auto page = decodeExample(s, protocolSUPERFLO, "superflo.txt");
     EXPECT_EQ(s.parseStats.protoBytes[X], 0);
-    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes);
+    expectEveryByteShownOnce(s, "example");
     EXPECT_EQ(countContaining(page, "CRC: 0x"), 12u);
     for (const char* text : {"RTU Time: 2024-03-05 14:30:12", "1,834,512.00        -- Total Accumulated Flow",
                              "Last Out Of Alarm:        2024-03-04 22:40:00", "Hour 4 Value:  1,186.80",

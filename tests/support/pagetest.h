@@ -44,6 +44,19 @@ inline void expectLines(const std::vector<std::string>& actual, const std::vecto
     EXPECT_EQ(actual.size(), expected.size()) << caseName << ": line counts differ";
 }
 
+// Page lines put together from pieces.
+inline std::vector<std::string> joinLines(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Every byte of the input is shown exactly once on the page, decoded or extraneous
+// (extraneous lines count among the non-query bytes).
+inline void expectEveryByteShownOnce(const Session& s, const std::string& caseName) {
+    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes) << caseName;
+}
+
 // Number of lines that contain the text.
 inline size_t countContaining(const std::vector<std::string>& lines, const std::string& text) {
     size_t n = 0;

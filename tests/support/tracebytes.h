@@ -1,11 +1,13 @@
-// Byte lists for building test traces: joining them and writing them as one
-// data line of a text trace.
+// Byte lists for building test traces: joining them, writing them as one data
+// line of a text trace, or loading them into a session's trace array.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "core/session.h"
 
 namespace pex::test {
 
@@ -15,6 +17,19 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// Puts the bytes into trace array zd, each with direction zd; returns the last index.
+inline int32_t loadBytes(Session& s, directionType zd, const Bytes& bytes) {
+    auto& data = s.traceData[zd].data;
+    data.clear();
+    for (uint8_t b : bytes) {
+        byteRecord r;
+        r.binaryV = b;
+        r.dir = zd;
+        data.push_back(r);
+    }
+    return static_cast<int32_t>(bytes.size()) - 1;
 }
 
 // "Q: 05 64 ..." or "R: ..." text line.

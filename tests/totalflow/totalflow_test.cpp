@@ -31,12 +31,7 @@ std::string hex4(unsigned v) {
 // CRC-16/ARC by the table-free reflected routine (the decoder uses the bytewise one).
 uint16_t arc(const Bytes& bytes) {
     Session scratch;
-    for (uint8_t b : bytes) {
-        byteRecord r;
-        r.binaryV = b;
-        scratch.traceData[Q].data.push_back(r);
-    }
-    return crc16Arc(scratch, Q, 0, static_cast<int32_t>(bytes.size()));
+    return crc16Arc(scratch, Q, 0, loadBytes(scratch, Q, bytes) + 1);
 }
 
 // A supervisory frame with a 10-character name and a valid CRC.
@@ -94,18 +89,11 @@ struct Case {
     std::vector<std::string> expected;
 };
 
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// Every byte of the trace is shown exactly once, decoded or extraneous.
 void expectCase(const Case& c) {
     Session s;
     decodeText(s, protocolTOTALFLOW, c.trace);
     expectLines(pageLines(s), c.expected, c.name);
-    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes) << c.name;
+    expectEveryByteShownOnce(s, c.name);
     EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
     EXPECT_EQ(s.parseStats.goodMessages[Q] + s.parseStats.goodMessages[R], 0) << c.name;
 }
@@ -180,7 +168,7 @@ TEST(TotalflowDecode, QueryAfterSyncCarriesTransferRecords) {
     const Bytes method6 = record(6, {0x02, 0x0A, 0x00, 0x0B, 0x00});
     const Bytes method7 = record(7, {0x21, 0x02, 0x01});
     expectCase({"XSINGLE header, methods 5, 6 and 7", traceLine('Q', cat({station, sync, xsingle, method5, method6, method7})),
-                join({{stationLine, L("D3 D9 CE C3", "SYNC FRAME")},
+                joinLines({{stationLine, L("D3 D9 CE C3", "SYNC FRAME")},
                       xsingleLines,
                       {recordHead(method5), L("00 00 00 00 00 00 21", "data_ID:33"), L("01 02", ""), crcLine,
                        recordHead(method6), L("00 00 00 00 00 00 02 0A 00 0B 00", "bad_blocks:2, 10, 11"), crcLine,
@@ -233,7 +221,7 @@ TEST(TotalflowDecode, ItemsBySize) {
     const Bytes big = items(1, Bytes(18, 0x44));
     auto block = [](const Bytes& p) { return traceLine('R', cat({station, xsingle, p})); };
     auto page = [&](const Bytes& p, std::vector<std::string> lines) {
-        return join({{stationLine}, xsingleLines, {recordHead(p)}, lines, {crcLine, B}});
+        return joinLines({{stationLine}, xsingleLines, {recordHead(p)}, lines, {crcLine, B}});
     };
     const std::vector<Case> cases = {
         {"1-byte items are unsigned", block(bytes1),
@@ -268,16 +256,16 @@ TEST(TotalflowDecode, RecordsTooShortForTheirFields) {
     };
     const std::vector<Case> cases = {
         {"method 2 with room for two fields", block({twoFields}),
-         join({{stationLine}, xsingleLines,
+         joinLines({{stationLine}, xsingleLines,
                {recordHead(twoFields), L("00 00 00 00 00 00 07 03", "app:7, array:3"), L("64", ""), crcLine, B}})},
         {"no room for any field", block({noField}),
-         join({{stationLine}, xsingleLines,
+         joinLines({{stationLine}, xsingleLines,
                {recordHead(noField), L("00 00 00 00 00 00", ""), crcLine, B}})},
         {"len 0 and 1", block({empty, typeOnly}),
-         join({{stationLine}, xsingleLines,
+         joinLines({{stationLine}, xsingleLines,
                {L("00 00 FF FF", "len:0"), crcLine, L("01 00 FE FF 01", "len:1, rec_type:1"), crcLine, B}})},
         {"bad-block numbers that do not fit", block({badBlocks}),
-         join({{stationLine}, xsingleLines,
+         joinLines({{stationLine}, xsingleLines,
                {recordHead(badBlocks), L("00 00 00 00 00 00 03 0A 00", "bad_blocks:3, 10"), L("0B", ""), crcLine,
                 B}})},
     };
@@ -302,12 +290,12 @@ TEST(TotalflowDecode, FailuresAndExtraneousBytes) {
         {"a length whose complement does not agree ends the exchange", traceLine('R', cat({station, badComplement})),
          {stationLine, B, ext(badComplement), B}},
         {"a packet reaching past the block", traceLine('R', cat({station, xsingle, Bytes(cut.begin(), cut.end() - 3)})),
-         join({{stationLine}, xsingleLines, {B, ext(Bytes(cut.begin(), cut.end() - 3)), B}})},
+         joinLines({{stationLine}, xsingleLines, {B, ext(Bytes(cut.begin(), cut.end() - 3)), B}})},
         {"a second frame reaching past the block", traceLine('Q', cat({station, {0x01, 0x41, 0x42}})),
          {stationLine, B, ext({0x01, 0x41, 0x42}), B}},
         {"a trailing byte", traceLine('Q', cat({station, {0x99}})), {stationLine, B, ext({0x99}), B}},
         {"packets that are no header", traceLine('R', cat({station, notHeader, xsingleOf21, xsingle})),
-         join({{stationLine, T("Failed to load header!  (Program bug?)"), L(hexText(notHeader), ""),
+         joinLines({{stationLine, T("Failed to load header!  (Program bug?)"), L(hexText(notHeader), ""),
                 T("Failed to load header!  (Program bug?)"), L(hexText(xsingleOf21, 0, 16), ""),
                 L(hexText(xsingleOf21, 16), "")},
                xsingleLines, {B}})},
@@ -319,22 +307,12 @@ TEST(TotalflowDecode, FailuresAndExtraneousBytes) {
 // when the other direction was decoded in between (as the trap driver does).
 TEST(TotalflowDecode, RestOfABlockAcrossDirections) {
     Session s;
-    auto load = [&](directionType zd, const Bytes& bytes) {
-        s.traceData[zd].data.clear();
-        for (uint8_t b : bytes) {
-            byteRecord r;
-            r.binaryV = b;
-            r.dir = zd;
-            s.traceData[zd].data.push_back(r);
-        }
-        return static_cast<int32_t>(bytes.size()) - 1;
-    };
     TotalflowDecoder dec(s);
     dec.beginParse();
     // Behind the frame: a byte that starts no packet, then a whole long frame.
     const Bytes tank = supervisory(true, "TANK 3    ", 'R', 2);
-    const int32_t lastQ = load(Q, cat({station, {0x55}, tank}));
-    const int32_t lastR = load(R, station);
+    const int32_t lastQ = loadBytes(s, Q, cat({station, {0x55}, tank}));
+    const int32_t lastR = loadBytes(s, R, station);
     int32_t extraneous = 0;
     EXPECT_EQ(dec.parseMessage(Q, 0, lastQ, extraneous), 15);
     EXPECT_EQ(extraneous, 0);
@@ -353,7 +331,7 @@ TEST(TotalflowExamples, ExtendedProtocolTrace) {
     Session s;
     const auto page = decodeExample(s, protocolTOTALFLOW, "totalflow.txt");
     EXPECT_EQ(s.parseStats.protoBytes[X], 0);
-    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes);
+    expectEveryByteShownOnce(s, "example");
     EXPECT_EQ(countContaining(page, "Name: \"FCU-12\""), 5u);
     EXPECT_EQ(countContaining(page, "SYNC FRAME"), 1u);
     EXPECT_EQ(countContaining(page, "Unexpected sync frame"), 0u);
