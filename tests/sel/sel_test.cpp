@@ -31,14 +31,9 @@ Bytes withChecksum(Bytes m) {
     return m;
 }
 
-struct Case {
-    const char* name;
-    std::string trace;
-    std::vector<std::string> expected;
-};
 
 TEST(SelDecode, Messages) {
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"a command alone is a request", "Q: A5 C0\n", {L("A5 C0", "QUERY:    Relay Definition Block"), B}},
         {"remote bit operate, validation ok",
          "Q: A5 E0 06 05 15 A5\n",
@@ -84,14 +79,14 @@ TEST(SelDecode, Messages) {
     };
     for (const auto& c : cases) {
         Session s;
-        expectLines(decodeSel(s, c.trace), c.expected, c.name);
+        expectPage(s, protocolSEL, c);
     }
 }
 
 // A message that does not hold together shows its first line only; decoding
 // resumes two bytes on and the skipped bytes are dumped. Nothing is counted.
 TEST(SelDecode, BadChecksumShortAndWrongLength) {
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"checksum off by one",
          "Q: A5 E0 06 05 15 A6\n",
          {L("A5 E0", "QUERY:    Fast Operate Remote Bit Control"), B, D("06 05 15 A6", "...¦"), B}},
@@ -111,7 +106,7 @@ TEST(SelDecode, BadChecksumShortAndWrongLength) {
     };
     for (const auto& c : cases) {
         Session s;
-        expectLines(decodeSel(s, c.trace), c.expected, c.name);
+        expectPage(s, protocolSEL, c);
         EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
         EXPECT_EQ(s.parseStats.shortMessages, 0) << c.name;
         EXPECT_EQ(s.parseStats.goodMessages[Q], 0) << c.name;

@@ -1,7 +1,6 @@
 // SuperFlo decoder: frames in, "Parsed" page out.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,13 +52,6 @@ std::string crcLine(const Bytes& f) {
 }
 std::string hexOf(const Bytes& b) { return hexText(b); }
 
-Bytes le(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
-            static_cast<uint8_t>(bits >> 24)};
-}
-
 // Names: "METER RUN 1" and five NUL bytes; 16 printable characters.
 const Bytes meterName{0x4D, 0x45, 0x54, 0x45, 0x52, 0x20, 0x52, 0x55, 0x4E, 0x20, 0x31, 0, 0, 0, 0, 0};
 const std::vector<std::string> meterNameLines = {"4D 45 54 45 52 20 52 55 ",
@@ -72,17 +64,9 @@ const Bytes time1{0x03, 0x05, 0x18, 0x0E, 0x1E, 0x0C};
 const std::string time1Text = "2024-03-05 14:30:12";
 const Bytes hour1{0x03, 0x05, 0x18, 0x0E, 0x00};
 
-struct Case {
-    const char* name;
-    std::string trace;
-    std::vector<std::string> expected;
-};
-
-void expectCase(const Case& c) {
+void expectCase(const PageCase& c) {
     Session s;
-    decodeText(s, protocolSUPERFLO, c.trace);
-    expectLines(pageLines(s), c.expected, c.name);
-    expectEveryByteShownOnce(s, c.name);
+    expectPage(s, protocolSUPERFLO, c);
     EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
 }
 
@@ -109,11 +93,11 @@ TEST(SuperfloDecode, HeaderGroupsAndErrorResponse) {
 }
 
 TEST(SuperfloDecode, Requests) {
-    const Bytes wdo = req(15, cat({{0x03}, meterName, le(2.5f), {0x01}}));
-    const Bytes wao = req(16, cat({{0x07}, meterName, le(-1.0f)}));
+    const Bytes wdo = req(15, cat({{0x03}, meterName, leFloat(2.5f), {0x01}}));
+    const Bytes wao = req(16, cat({{0x07}, meterName, leFloat(-1.0f)}));
     const Bytes hourly = req(21, {0x02, 0x05, 0x03, 0x05, 0x18, 0x0E, 0x03, 0x05, 0x18, 0x0F});
     const Bytes setTime = req(30, cat({{0x09}, orificeName, time1}));
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"write discrete output", traceLine('Q', wdo),
          joinLines({{queryHead(wdo), opcodeLine(wdo, "Write Discrete Output"), L("03", "DO Point Number: 3")},
                meterNameLines,
@@ -145,7 +129,7 @@ TEST(SuperfloDecode, ReadIdSetTimeAndOtherBodies) {
     const Bytes longer = req(3, Bytes(25, 0x41));
     const Bytes unknown = req(26, {});
     const Bytes dailyResponse = rsp(20, {});
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"read ID message", traceLine('R', id),
          joinLines({{responseHead(id), opcodeLine(id, "Read ID Message"), L("02", "Number of Runs: 2")},
                meterNameLines,
@@ -176,9 +160,9 @@ TEST(SuperfloDecode, ReadIdSetTimeAndOtherBodies) {
 
 TEST(SuperfloDecode, StaticParameters) {
     Bytes body = cat({{0x04}, orificeName});
-    for (int k = 1; k <= 7; ++k) body = cat({body, le(static_cast<float>(k))});
+    for (int k = 1; k <= 7; ++k) body = cat({body, leFloat(static_cast<float>(k))});
     body = cat({body, {0x01, 0x02}});
-    for (int k = 8; k <= 15; ++k) body = cat({body, le(static_cast<float>(k) * 1000)});
+    for (int k = 8; k <= 15; ++k) body = cat({body, leFloat(static_cast<float>(k) * 1000)});
     const Bytes f = rsp(2, cat({body, time1}));
     ASSERT_EQ(f.size(), 91u);
     auto fl = [&](int at, const std::string& value, const std::string& label) {
@@ -227,7 +211,7 @@ TEST(SuperfloDecode, InstantaneousData) {
                             "-- Yesterday Total",
                             "-- Uncorrected Total/ReD"};
     Bytes body{0x01};
-    for (int k = 0; k < 23; ++k) body = cat({body, le(0.5f * static_cast<float>(k))});
+    for (int k = 0; k < 23; ++k) body = cat({body, leFloat(0.5f * static_cast<float>(k))});
     const Bytes f = rsp(4, cat({body, time1}));
     ASSERT_EQ(f.size(), 105u);
     std::vector<std::string> expected = {responseHead(f), opcodeLine(f, "Read Instantaneous and Calculated Data"),
@@ -243,13 +227,13 @@ TEST(SuperfloDecode, InstantaneousData) {
 
 TEST(SuperfloDecode, ReadIoPointByLength) {
     const Bytes counter = rsp(5, cat({{0x01}, meterName, {0x10, 0x27, 0x05, 0x00}}));
-    const Bytes analogOut = rsp(5, cat({{0x02}, meterName, le(100.0f), {0x02, 0x01}}));
-    const Bytes discreteOut = rsp(5, cat({{0x03}, meterName, le(0.5f), {0xA1, 0x03, 0x00}, time1}));
+    const Bytes analogOut = rsp(5, cat({{0x02}, meterName, leFloat(100.0f), {0x02, 0x01}}));
+    const Bytes discreteOut = rsp(5, cat({{0x03}, meterName, leFloat(0.5f), {0xA1, 0x03, 0x00}, time1}));
     // Off time: year byte 69 is 2069; into-alarm year 70 is 1970.
     const Bytes discreteIn =
         rsp(5, cat({{0x04}, meterName, time1, {0x0C, 0x1F, 0x45, 0x17, 0x3B, 0x3B}, {0x01, 0x04, 0x00}}));
-    const Bytes analogIn = rsp(5, cat({{0x05}, meterName, le(1234.5f), le(-1.0f), le(0.0f), {0x0F},
-                                       {0x01, 0x01, 0x46, 0x00, 0x00, 0x00}, time1, le(2.5f), le(100.0f), {0x06, 0x00}}));
+    const Bytes analogIn = rsp(5, cat({{0x05}, meterName, leFloat(1234.5f), leFloat(-1.0f), leFloat(0.0f), {0x0F},
+                                       {0x01, 0x01, 0x46, 0x00, 0x00, 0x00}, time1, leFloat(2.5f), leFloat(100.0f), {0x06, 0x00}}));
     const Bytes other = rsp(5, cat({{0x06}, Bytes(33, 0x41)}));
     const Bytes pointOnly = rsp(5, {0x06});
     ASSERT_EQ(counter.size(), 27u);
@@ -262,7 +246,7 @@ TEST(SuperfloDecode, ReadIoPointByLength) {
         return joinLines({{responseHead(f), opcodeLine(f, "Read I/O Point"), L(point, "I/O Point Number: " + std::to_string(std::stoi(point, nullptr, 16)))},
                      meterNameLines});
     };
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"counter (27 bytes)", traceLine('R', counter),
          joinLines({head(counter, "01"),
                {L("10 27", "Current Count: 10000"), L("05 00", "Change Index:  5"), crcLine(counter), B}})},
@@ -301,14 +285,14 @@ TEST(SuperfloDecode, ReadIoPointByLength) {
 }
 
 TEST(SuperfloDecode, HourlyHistory) {
-    const Bytes hourly = rsp(21, cat({{0x01, 0x03, 0x00}, hour1, le(1.0f), le(2.0f), le(2.5f)}));
+    const Bytes hourly = rsp(21, cat({{0x01, 0x03, 0x00}, hour1, leFloat(1.0f), leFloat(2.0f), leFloat(2.5f)}));
     ASSERT_EQ(hourly.size(), 4u * 3 + 14);
     const Bytes hour2{0x03, 0x05, 0x18, 0x0F, 0x00};
-    const Bytes records = rsp(21, cat({{0x02, 0x02, 0x01}, hour1, le(1.0f), le(2.0f), hour2, le(3.0f), le(4.0f)}));
+    const Bytes records = rsp(21, cat({{0x02, 0x02, 0x01}, hour1, leFloat(1.0f), leFloat(2.0f), hour2, leFloat(3.0f), leFloat(4.0f)}));
     ASSERT_EQ(records.size(), 35u);
     // A record of 11 bytes holds one float; its last two bytes are shown raw.
-    const Bytes leftover = rsp(21, cat({{0x03, 0x01, 0x00}, hour1, le(5.0f), {0xEE, 0xFF}}));
-    const std::vector<Case> cases = {
+    const Bytes leftover = rsp(21, cat({{0x03, 0x01, 0x00}, hour1, leFloat(5.0f), {0xEE, 0xFF}}));
+    const std::vector<PageCase> cases = {
         {"hourly form: N = 4K + 14", traceLine('R', hourly),
          {responseHead(hourly), opcodeLine(hourly, "Read Hourly History"), L("01", "Run Number       : 1"),
           L("03", "Number of Records: 3"), L("00", "COMPLETE"), L(hexOf(hour1), "Time:  2024-03-05 14:00:00"),
@@ -335,9 +319,9 @@ TEST(SuperfloDecode, HourlyHistory) {
 TEST(SuperfloDecode, HistoryFormBySize) {
     Bytes hourly{0x01, 24, 0x00};
     hourly = cat({hourly, hour1});
-    for (int i = 0; i < 24; ++i) hourly = cat({hourly, le(1.0f)});
+    for (int i = 0; i < 24; ++i) hourly = cat({hourly, leFloat(1.0f)});
     Bytes records{0x01, 10, 0x00};
-    for (int i = 0; i < 10; ++i) records = cat({records, hour1, le(1.0f), le(2.0f)});
+    for (int i = 0; i < 10; ++i) records = cat({records, hour1, leFloat(1.0f), leFloat(2.0f)});
     const Bytes h = rsp(21, hourly), r = rsp(21, records);
     ASSERT_EQ(h.size(), 110u);
     ASSERT_EQ(r.size(), 139u);
@@ -353,25 +337,25 @@ TEST(SuperfloDecode, HistoryFormBySize) {
 // Floats beyond the 50th label: the value padded to 20, then "-- Value n".
 TEST(SuperfloDecode, HistoryRecordOfMoreThanFiftyFloats) {
     Bytes body = cat({{0x01, 0x01, 0x00}, hour1});
-    for (int k = 1; k <= 52; ++k) body = cat({body, le(static_cast<float>(k))});
+    for (int k = 1; k <= 52; ++k) body = cat({body, leFloat(static_cast<float>(k))});
     const Bytes f = rsp(21, body);
     ASSERT_EQ(f.size(), 222u);
     Session s;
     decodeText(s, protocolSUPERFLO, traceLine('R', f));
     const auto page = pageLines(s);
     ASSERT_EQ(page.size(), 2 + 3 + 1 + 52 + 2u);
-    EXPECT_EQ(page[11], L(hexOf(le(6.0f)), "6.00-- AVERAGE SQUARE ROOT EXTRACTION"));
-    EXPECT_EQ(page[36], L(hexOf(le(31.0f)), "31.00-- AVERAGE AIR      "));
-    EXPECT_EQ(page[37], L(hexOf(le(32.0f)), "32.00-- AVERAGE #32      "));
-    EXPECT_EQ(page[55], L(hexOf(le(50.0f)), "50.00-- AVERAGE #50      "));
-    EXPECT_EQ(page[56], L(hexOf(le(51.0f)), "51.00               -- Value 51"));
-    EXPECT_EQ(page[57], L(hexOf(le(52.0f)), "52.00               -- Value 52"));
+    EXPECT_EQ(page[11], L(hexOf(leFloat(6.0f)), "6.00-- AVERAGE SQUARE ROOT EXTRACTION"));
+    EXPECT_EQ(page[36], L(hexOf(leFloat(31.0f)), "31.00-- AVERAGE AIR      "));
+    EXPECT_EQ(page[37], L(hexOf(leFloat(32.0f)), "32.00-- AVERAGE #32      "));
+    EXPECT_EQ(page[55], L(hexOf(leFloat(50.0f)), "50.00-- AVERAGE #50      "));
+    EXPECT_EQ(page[56], L(hexOf(leFloat(51.0f)), "51.00               -- Value 51"));
+    EXPECT_EQ(page[57], L(hexOf(leFloat(52.0f)), "52.00               -- Value 52"));
 }
 
 // A frame shorter than its layout: the fields that fit, one note without
 // bytes, the rest of the body raw; nothing past the CRC is read.
 TEST(SuperfloDecode, ShortFramesAtEachFieldBoundary) {
-    const Bytes fullBody = cat({{0x03}, meterName, le(2.5f), {0x01}});
+    const Bytes fullBody = cat({{0x03}, meterName, leFloat(2.5f), {0x01}});
     auto wdo = [&](size_t bodyBytes) { return req(15, Bytes(fullBody.begin(), fullBody.begin() + static_cast<long>(bodyBytes))); };
     auto note = [](int from) { return T("Frame too short for its layout: fields from byte " + std::to_string(from) + " on are missing"); };
     auto start = [](const Bytes& f) { return std::vector<std::string>{queryHead(f), opcodeLine(f, "Write Discrete Output")}; };
@@ -383,7 +367,7 @@ TEST(SuperfloDecode, ShortFramesAtEachFieldBoundary) {
     const Bytes tinyRecords = rsp(21, {0x01, 0x02, 0x00, 1, 2, 3, 4, 5, 6});
     const Bytes idEmpty = rsp(1, {});
     const Bytes idNoTime = rsp(1, cat({{0x01}, meterName, {0x81}, {1, 2, 3, 4, 5}}));
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"no body", traceLine('Q', f0), joinLines({start(f0), {note(4), crcLine(f0), B}})},
         {"point number only", traceLine('Q', f1), joinLines({start(f1), point, {note(5), crcLine(f1), B}})},
         {"name cut short", traceLine('Q', f16),
@@ -424,15 +408,14 @@ TEST(SuperfloDecode, BadCrcAndExtraneousBytes) {
     uint16_t crc = 0;
     crc16ModbusBuf(five.data(), 3, crc);
     five.insert(five.end(), {static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)});
-    auto ext = [](const Bytes& b) { return hexText(b) + "  (extraneous:" + std::to_string(b.size()) + ")"; };
-    const std::vector<Case> cases = {
-        {"wrong CRC", traceLine('Q', badCrc), {ext(badCrc), B}},
-        {"direction bits disagree", traceLine('Q', mixed), {ext(mixed), B}},
-        {"length below 6", traceLine('Q', five), {ext(five), B}},
+        const std::vector<PageCase> cases = {
+        {"wrong CRC", traceLine('Q', badCrc), {extraneousLine(badCrc), B}},
+        {"direction bits disagree", traceLine('Q', mixed), {extraneousLine(mixed), B}},
+        {"length below 6", traceLine('Q', five), {extraneousLine(five), B}},
         {"garbage before a frame, then the frame", traceLine('Q', cat({{0x11, 0x22}, good})),
-         {ext({0x11, 0x22}), B, queryHead(good), opcodeLine(good, "Read ID Message"), crcLine(good), B}},
+         {extraneousLine({0x11, 0x22}), B, queryHead(good), opcodeLine(good, "Read ID Message"), crcLine(good), B}},
         {"a frame reaching past the block", traceLine('Q', Bytes(good.begin(), good.end() - 1)),
-         {ext(Bytes(good.begin(), good.end() - 1)), B}},
+         {extraneousLine(Bytes(good.begin(), good.end() - 1)), B}},
     };
     for (const auto& c : cases) expectCase(c);
 }

@@ -57,6 +57,21 @@ inline void expectEveryByteShownOnce(const Session& s, const std::string& caseNa
     EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes) << caseName;
 }
 
+// A trace in and the page it gives.
+struct PageCase {
+    std::string name;
+    std::string trace;
+    std::vector<std::string> expected;
+};
+
+// Decodes the case's trace with the protocol, compares the page and checks
+// that every byte is shown once.
+inline void expectPage(Session& s, supported_protocols p, const PageCase& c) {
+    decodeText(s, p, c.trace);
+    expectLines(pageLines(s), c.expected, c.name);
+    expectEveryByteShownOnce(s, c.name);
+}
+
 // Number of lines that contain the text.
 inline size_t countContaining(const std::vector<std::string>& lines, const std::string& text) {
     size_t n = 0;

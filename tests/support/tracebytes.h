@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ inline int32_t loadBytes(Session& s, directionType zd, const Bytes& bytes) {
     return static_cast<int32_t>(bytes.size()) - 1;
 }
 
+// IEEE single, least significant byte first.
+inline Bytes leFloat(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
+            static_cast<uint8_t>(bits >> 24)};
+}
+
 // "Q: 05 64 ..." or "R: ..." text line.
 inline std::string traceLine(char dir, const Bytes& bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -54,6 +63,11 @@ inline std::string hexText(const Bytes& bytes, size_t first = 0, size_t count = 
         t.push_back(' ');
     }
     return t;
+}
+
+// The page line of a block of up to 20 extraneous bytes.
+inline std::string extraneousLine(const Bytes& bytes) {
+    return hexText(bytes) + "  (extraneous:" + std::to_string(bytes.size()) + ")";
 }
 
 }  // namespace pex::test

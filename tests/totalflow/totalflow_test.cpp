@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,26 +73,9 @@ const Bytes xsingle = packet({0x00, 0x01, 0x01});
 const std::vector<std::string> xsingleLines = {
     L("03 00 FC FF 00 01 01", "len:3, header_type:XSINGLE, request_type:1, number_records:1"), crcLine};
 
-Bytes le(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
-            static_cast<uint8_t>(bits >> 24)};
-}
-
-std::string ext(const Bytes& b) { return hexText(b) + "  (extraneous:" + std::to_string(b.size()) + ")"; }
-
-struct Case {
-    const char* name;
-    std::string trace;
-    std::vector<std::string> expected;
-};
-
-void expectCase(const Case& c) {
+void expectCase(const PageCase& c) {
     Session s;
-    decodeText(s, protocolTOTALFLOW, c.trace);
-    expectLines(pageLines(s), c.expected, c.name);
-    expectEveryByteShownOnce(s, c.name);
+    expectPage(s, protocolTOTALFLOW, c);
     EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
     EXPECT_EQ(s.parseStats.goodMessages[Q] + s.parseStats.goodMessages[R], 0) << c.name;
 }
@@ -104,7 +86,7 @@ TEST(TotalflowDecode, SupervisoryFrames) {
     const std::string longForm = "FF 01 20 20 54 41 4E 4B 20 33 20 20 52 02 B1 62";
     const std::string badCrc = "FF 01 20 20 54 41 4E 4B 20 33 20 20 52 02 B1 63";
     const Bytes oddName = supervisory(true, std::string("\0AB CD  \x7F ", 10), 'T', 255);
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"long form alone", "Q: " + longForm + "\n",
          {L(longForm, "Name: \"TANK 3\" Type: \"R\" (request for data) recv_crc 0xB162 calc_crc 0xB162 slot=2"), B}},
         {"short and long form in one block", "Q: " + shortForm + " " + longForm + "\n",
@@ -146,7 +128,7 @@ TEST(TotalflowDecode, ResponseExchange) {
     const Bytes header = packet({0x02, 0x05, 0x02, 0x34, 0x12, 0x00, 0x02, 0x00, 0x01, 0x07, 0x00, 0xA5, 0x00, 0x30,
                                  0x75, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
     ASSERT_EQ(header.size(), 27u);
-    const Bytes items = record(2, cat({{0x07, 0x03, 0x64, 0x00, 0x02, 0x00, 0xFE, 0xCA}, le(1.5f), le(-2.0f)}));
+    const Bytes items = record(2, cat({{0x07, 0x03, 0x64, 0x00, 0x02, 0x00, 0xFE, 0xCA}, leFloat(1.5f), leFloat(-2.0f)}));
     const Bytes raw = record(3, {0x07, 0x09, 0xAA, 0xBB, 0xCC});
     expectCase({"sync frame, XPACKET header, records with items and raw bytes",
                 traceLine('R', cat({station, sync, header, items, raw})),
@@ -223,7 +205,7 @@ TEST(TotalflowDecode, ItemsBySize) {
     auto page = [&](const Bytes& p, std::vector<std::string> lines) {
         return joinLines({{stationLine}, xsingleLines, {recordHead(p)}, lines, {crcLine, B}});
     };
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"1-byte items are unsigned", block(bytes1),
          page(bytes1, {fieldLine(bytes1, 3), L("00", "Coordinate:7:3:100 = 0"), L("7F", "Coordinate:7:3:101 = 127"),
                        L("FF", "Coordinate:7:3:102 = 255")})},
@@ -254,7 +236,7 @@ TEST(TotalflowDecode, RecordsTooShortForTheirFields) {
         for (const auto& p : packets) b = cat({b, p});
         return traceLine('R', b);
     };
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"method 2 with room for two fields", block({twoFields}),
          joinLines({{stationLine}, xsingleLines,
                {recordHead(twoFields), L("00 00 00 00 00 00 07 03", "app:7, array:3"), L("64", ""), crcLine, B}})},
@@ -281,19 +263,19 @@ TEST(TotalflowDecode, FailuresAndExtraneousBytes) {
     const Bytes xsingleOf21 = packet(Bytes(21, 0x00));
     const Bytes tank = supervisory(true, "  TANK 3  ", 'R', 2);
     const std::string tankLine = frameLine(tank, "TANK 3", "\"R\" (request for data)", 2);
-    const std::vector<Case> cases = {
+    const std::vector<PageCase> cases = {
         {"no frame start in 20 bytes: all but the last 15, then those", traceLine('Q', Bytes(20, 0x22)),
-         {ext(Bytes(5, 0x22)), B, ext(Bytes(15, 0x22)), B}},
-        {"bytes before the frame start", traceLine('Q', cat({{0x33, 0x44}, tank})), {ext({0x33, 0x44}), B, tankLine, B}},
+         {extraneousLine(Bytes(5, 0x22)), B, extraneousLine(Bytes(15, 0x22)), B}},
+        {"bytes before the frame start", traceLine('Q', cat({{0x33, 0x44}, tank})), {extraneousLine({0x33, 0x44}), B, tankLine, B}},
         // The frame start needs 16 bytes to the end of the block.
-        {"bytes before a lone short frame", traceLine('Q', cat({{0x33}, station})), {ext({0x33}), B, ext(station), B}},
+        {"bytes before a lone short frame", traceLine('Q', cat({{0x33}, station})), {extraneousLine({0x33}), B, extraneousLine(station), B}},
         {"a length whose complement does not agree ends the exchange", traceLine('R', cat({station, badComplement})),
-         {stationLine, B, ext(badComplement), B}},
+         {stationLine, B, extraneousLine(badComplement), B}},
         {"a packet reaching past the block", traceLine('R', cat({station, xsingle, Bytes(cut.begin(), cut.end() - 3)})),
-         joinLines({{stationLine}, xsingleLines, {B, ext(Bytes(cut.begin(), cut.end() - 3)), B}})},
+         joinLines({{stationLine}, xsingleLines, {B, extraneousLine(Bytes(cut.begin(), cut.end() - 3)), B}})},
         {"a second frame reaching past the block", traceLine('Q', cat({station, {0x01, 0x41, 0x42}})),
-         {stationLine, B, ext({0x01, 0x41, 0x42}), B}},
-        {"a trailing byte", traceLine('Q', cat({station, {0x99}})), {stationLine, B, ext({0x99}), B}},
+         {stationLine, B, extraneousLine({0x01, 0x41, 0x42}), B}},
+        {"a trailing byte", traceLine('Q', cat({station, {0x99}})), {stationLine, B, extraneousLine({0x99}), B}},
         {"packets that are no header", traceLine('R', cat({station, notHeader, xsingleOf21, xsingle})),
          joinLines({{stationLine, T("Failed to load header!  (Program bug?)"), L(hexText(notHeader), ""),
                 T("Failed to load header!  (Program bug?)"), L(hexText(xsingleOf21, 0, 16), ""),
