@@ -1,15 +1,12 @@
 #include "protocols/sel/selDefs.h"
 
+#include "core/nametable.h"
+
 namespace pex::sel {
 
 namespace {
 
-struct Command {
-    uint8_t code;
-    const char* name;
-};
-
-constexpr Command commands[] = {
+constexpr CodeName<uint8_t> commands[] = {
     {0xB2, "Oldest Unacknowleded Event Report"},
     {0xB5, "Acknowledge Event Report"},
     {0xB9, "Fast Meter Status Acknowledge"},
@@ -47,11 +44,7 @@ constexpr std::array<const char*, analogCount> namesLarger = {
 
 }  // namespace
 
-const char* commandName(uint8_t cmd) {
-    for (const Command& c : commands)
-        if (c.code == cmd) return c.name;
-    return nullptr;
-}
+const char* commandName(uint8_t cmd) { return nameOf(commands, cmd, nullptr); }
 
 bool isDataBlockLength(int length) { return length == 148 || length == 160 || length == 200 || length == 240; }
 

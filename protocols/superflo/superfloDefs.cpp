@@ -4,17 +4,13 @@
 #include <iterator>
 
 #include "core/StringUtils.h"
+#include "core/nametable.h"
 
 namespace pex::superflo {
 
 namespace {
 
-struct OpcodeName {
-    uint8_t opcode;
-    const char* name;
-};
-
-constexpr OpcodeName opcodeNames[] = {
+constexpr CodeName<int> opcodeNames[] = {
     {1, "Read ID Message"},
     {2, "Read Static Parameters"},
     {3, "Write Static Parameters"},
@@ -231,11 +227,7 @@ constexpr Field analogInputPoint[] = {
 
 }  // namespace
 
-const char* opcodeName(int opcode) {
-    for (const OpcodeName& o : opcodeNames)
-        if (o.opcode == opcode) return o.name;
-    return unknownOpcode;
-}
+const char* opcodeName(int opcode) { return nameOf(opcodeNames, opcode, unknownOpcode); }
 
 int kindSize(Kind k) {
     switch (k) {

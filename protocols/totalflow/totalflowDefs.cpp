@@ -1,17 +1,13 @@
 #include "protocols/totalflow/totalflowDefs.h"
 
 #include "core/StringUtils.h"
+#include "core/nametable.h"
 
 namespace pex::totalflow {
 
 namespace {
 
-struct Control {
-    char letter;
-    const char* text;
-};
-
-constexpr Control controls[] = {
+constexpr CodeName<uint8_t> controls[] = {
     {'D', "\"D\" (Download request)"},
     {'E', "\"E\" (Exception broadcast, reading alarm log file or ACK)"},
     {'R', "\"R\" (request for data)"},
@@ -45,8 +41,7 @@ constexpr RecordField transferMethod5[] = {{12, 1, "data_ID:", false}};
 }  // namespace
 
 std::string controlText(uint8_t control) {
-    for (const Control& c : controls)
-        if (static_cast<uint8_t>(c.letter) == control) return c.text;
+    if (const char* known = nameOf(controls, control, nullptr)) return known;
     if (control < 0x20) return "Unknown control value 0x" + byteToHex(control);
     std::string text = "Unknown control value \"";
     appendLatin1(text, control);
