@@ -314,7 +314,7 @@ TEST(SuperfloDecode, HourlyHistory) {
     for (const auto& c : cases) expectCase(c);
 }
 
-// The documented sizes pick the form: K = 24 and N = 110 hourly, K = 10 and
+// The frame size picks the form: K = 24 and N = 110 hourly, K = 10 and
 // N = 139 records of 13 bytes.
 TEST(SuperfloDecode, HistoryFormBySize) {
     Bytes hourly{0x01, 24, 0x00};
