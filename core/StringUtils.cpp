@@ -84,6 +84,28 @@ std::string byteToHex(uint64_t value) {
     return buf;
 }
 
+std::string wordToHex(uint16_t value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value));
+    return buf;
+}
+
+void appendLatin1(std::string& out, uint8_t c) {
+    if (c < 128) {
+        out.push_back(static_cast<char>(c));
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void appendNameChar(std::string& out, uint8_t c) {
+    if (c < 0x20)
+        out += "[" + byteToHex(c) + "]";
+    else
+        appendLatin1(out, c);
+}
+
 std::string toBinaryString(uint64_t value, int bits) {
     std::string s;
     for (int b = bits - 1; b >= 0; --b) s.push_back(b < 64 && (value >> b) & 1 ? '1' : '0');

@@ -16,6 +16,7 @@ std::string padRight(std::string_view text, int width, int minGap);
 std::string zeroPadInt(int64_t value, int width);
 std::string spacePadInt(int64_t value, int width);
 std::string byteToHex(uint64_t value);  // at least two upper-case digits
+std::string wordToHex(uint16_t value);  // four upper-case digits
 std::string toBinaryString(uint64_t value, int bits);
 inline std::string ifThenStr(bool condition, std::string_view a, std::string_view b) {
     return std::string(condition ? a : b);
@@ -25,6 +26,12 @@ std::string extractField(std::string_view text, char delimiter, int n);
 int hexDigitValue(char c);
 uint8_t hexPairToByte(std::string_view text);
 std::string hexTextToBytes(const char* chars, int count);
+
+// A byte as a character: Latin-1, written as UTF-8.
+void appendLatin1(std::string& out, uint8_t c);
+// A byte of a device's name text: control characters as "[" two hex digits "]",
+// the others as Latin-1 characters.
+void appendNameChar(std::string& out, uint8_t c);
 
 // Trim blanks and control characters at both ends.
 std::string_view trimView(std::string_view s);
