@@ -1,7 +1,6 @@
 // The "Extracted" grid and the rows data extract appends to it.
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <cmath>
 
 #include "core/StringUtils.h"
 #include "core/session.h"
@@ -74,35 +73,21 @@ std::string ExtractGrid::toCsv() const {
     return out;
 }
 
-namespace {
-
-bool readInteger(const std::string& text, int64_t& v) {
-    const std::string t = trim(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long x = std::strtoll(t.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    v = x;
-    return true;
+void Session::startExtractRun(bool objectColumns) {
+    extracted.clear();
+    extracted.setTitles(objectColumns);
+    search.extract.extractActive = true;
+    search.extract.extractRowCount = 0;
+    extractPrevStringTimeMs_ = 0;
 }
 
-// Reads a value cell written by formatReal (thousands separators allowed).
-bool readReal(const std::string& text, double& v) {
-    std::string t;
-    for (char c : trim(text))
-        if (c != ',') t.push_back(c);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const double x = std::strtod(t.c_str(), &end);
-    if (*end != '\0') return false;
-    v = x;
-    return true;
+void Session::endExtractRun() {
+    search.extract.extractActive = false;
+    extracted.setRowCount(search.extract.extractRowCount + 2);
 }
 
-}  // namespace
-
 namespace {
+
 // Starts a row: counts it, grows the grid and writes the time column.
 int32_t beginExtractRow(Session& s, const std::string& timeText) {
     auto& ex = s.search.extract;
@@ -116,17 +101,21 @@ std::string egu(const Session& s, double value) {
     return formatReal(value * s.search.extract.extractMultiplier + s.search.extract.extractOffset);
 }
 
+// a - b without overflow traps: the 64-bit two's complement difference.
+int64_t difference(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
 template <typename Int>
 void addIntegerRow(Session& s, Int value) {
     const int32_t row = beginExtractRow(s, formatTimeOfDay(s.currentTimestamp));
     int64_t previous;
-    const bool readable = readInteger(s.extracted.cell(1, row - 1), previous);
+    const bool readable = parseInteger(s.extracted.cell(1, row - 1), previous);
     s.extracted.setCell(1, row, std::to_string(value));
-    const int64_t delta =
-        readable ? static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(previous)) : 0;
-    s.extracted.setCell(2, row, std::to_string(delta));
+    s.extracted.setCell(2, row, std::to_string(readable ? difference(static_cast<int64_t>(value), previous) : 0));
     s.extracted.setCell(3, row, egu(s, static_cast<double>(value)));
 }
+
 }  // namespace
 
 void Session::add_extractedData(int64_t value) { addIntegerRow(*this, value); }
@@ -135,25 +124,22 @@ void Session::add_extractedData(uint64_t value) { addIntegerRow(*this, value); }
 void Session::add_extractedData(double value) {
     const int32_t row = beginExtractRow(*this, formatTimeOfDay(currentTimestamp));
     double previous;
-    if (!readReal(extracted.cell(1, row - 1), previous)) previous = value;
+    if (!parseReal(extracted.cell(1, row - 1), previous, true)) previous = value;
     extracted.setCell(1, row, formatReal(value));
     extracted.setCell(2, row, formatReal(value - previous));
     extracted.setCell(3, row, egu(*this, value));
 }
 
+// Text values: the delta column shows the time since the previous text row.
 void Session::add_extractedData(const std::string& value) {
     const int32_t row = beginExtractRow(*this, formatTimeOfDay(currentTimestamp));
     extracted.setCell(1, row, value);
-    const int64_t nowMs = static_cast<int64_t>((currentTimestamp - static_cast<int64_t>(currentTimestamp)) * 86400000.0 + 0.5);
+    const double dayFraction = currentTimestamp - std::floor(currentTimestamp);
+    const int64_t nowMs = std::llround(dayFraction * 86400000.0);
+    const int64_t diff = ((nowMs - extractPrevStringTimeMs_) % 86400000 + 86400000) % 86400000;
+    extracted.setCell(2, row, formatTimeOfDay(static_cast<double>(diff) / 86400000.0));
     int64_t number;
-    if (readInteger(search.match.extractValueText, number)) {
-        const int64_t diff = ((nowMs - extractPrevStringTimeMs_) % 86400000 + 86400000) % 86400000;
-        extracted.setCell(2, row, formatTimeOfDay(static_cast<double>(diff) / 86400000.0));
-        extracted.setCell(3, row, egu(*this, static_cast<double>(number)));
-    } else {
-        extracted.setCell(2, row, "-");
-        extracted.setCell(3, row, "-");
-    }
+    extracted.setCell(3, row, parseInteger(value, number) ? egu(*this, static_cast<double>(number)) : "-");
     extractPrevStringTimeMs_ = nowMs;
 }
 
@@ -163,10 +149,10 @@ void Session::add_extractedData(const std::string& ExtractValueStr, int32_t Extr
     const int32_t row = beginExtractRow(*this, classRow ? ExtractTimeStr : formatTimeOfDay(currentTimestamp));
     extracted.setCell(1, row, ExtractValueStr);
     int64_t value;
-    if (readInteger(ExtractValueStr, value)) {
+    if (parseInteger(ExtractValueStr, value)) {
         int64_t previous;
-        if (!readInteger(extracted.cell(1, row - 1), previous)) previous = value;
-        extracted.setCell(2, row, std::to_string(value - previous));
+        if (!parseInteger(extracted.cell(1, row - 1), previous)) previous = value;
+        extracted.setCell(2, row, std::to_string(difference(value, previous)));
         extracted.setCell(3, row, egu(*this, static_cast<double>(value)));
     } else {
         extracted.setCell(2, row, "-");
