@@ -1,5 +1,7 @@
 // The "Extracted" grid and the rows data extract appends to it.
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "core/StringUtils.h"
@@ -101,18 +103,38 @@ std::string egu(const Session& s, double value) {
     return formatReal(value * s.search.extract.extractMultiplier + s.search.extract.extractOffset);
 }
 
-// a - b without overflow traps: the 64-bit two's complement difference.
-int64_t difference(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+// Decimal text of a difference of two 64-bit values, which may need 65 bits.
+std::string differenceText(__int128 d) {
+    if (d >= INT64_MIN && d <= INT64_MAX) return std::to_string(static_cast<int64_t>(d));
+    const bool negative = d < 0;
+    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(d) : static_cast<unsigned __int128>(d);
+    std::string digits;
+    for (; m > 0; m /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    return (negative ? "-" : "") + digits;
+}
+
+// A value cell as a whole number, signed or unsigned 64-bit.
+bool readWhole(const std::string& cell, __int128& v) {
+    int64_t i;
+    if (parseInteger(cell, i)) {
+        v = i;
+        return true;
+    }
+    const std::string_view t = trimView(cell);
+    uint64_t u = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), u, 10);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return false;
+    v = u;
+    return true;
 }
 
 template <typename Int>
 void addIntegerRow(Session& s, Int value) {
     const int32_t row = beginExtractRow(s, formatTimeOfDay(s.currentTimestamp));
-    int64_t previous;
-    const bool readable = parseInteger(s.extracted.cell(1, row - 1), previous);
+    __int128 previous;
+    const bool readable = readWhole(s.extracted.cell(1, row - 1), previous);
     s.extracted.setCell(1, row, std::to_string(value));
-    s.extracted.setCell(2, row, std::to_string(readable ? difference(static_cast<int64_t>(value), previous) : 0));
+    s.extracted.setCell(2, row, readable ? differenceText(static_cast<__int128>(value) - previous) : "0");
     s.extracted.setCell(3, row, egu(s, static_cast<double>(value)));
 }
 
@@ -150,9 +172,9 @@ void Session::add_extractedData(const std::string& ExtractValueStr, int32_t Extr
     extracted.setCell(1, row, ExtractValueStr);
     int64_t value;
     if (parseInteger(ExtractValueStr, value)) {
-        int64_t previous;
-        if (!parseInteger(extracted.cell(1, row - 1), previous)) previous = value;
-        extracted.setCell(2, row, std::to_string(difference(value, previous)));
+        __int128 previous;
+        if (!readWhole(extracted.cell(1, row - 1), previous)) previous = value;
+        extracted.setCell(2, row, differenceText(static_cast<__int128>(value) - previous));
         extracted.setCell(3, row, egu(*this, static_cast<double>(value)));
     } else {
         extracted.setCell(2, row, "-");
