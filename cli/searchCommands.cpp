@@ -42,8 +42,6 @@ const std::string* given(const SearchFlags& flags, std::string_view name) {
 
 std::string flag(std::string_view name) { return "--" + std::string(name); }
 
-const char* commandTitle(const std::string& command) { return command == "extract" ? "extract" : "search"; }
-
 // --time-gap MS or --text TEXT, alone (with --page).
 std::optional<std::string> prepareTextOrGap(Session& s, const SearchFlags& flags) {
     if (given(flags, textFlag) && given(flags, timeGapFlag.name)) return "--time-gap cannot be combined with --text";
@@ -96,7 +94,7 @@ std::optional<std::string> prepareSearchCommand(const std::string& command, Sess
     const CriteriaMapping* mapping =
         criteriaMapping(s.selectedProtocol, extract ? CriteriaKind::Extract : CriteriaKind::Search);
     if (!mapping)
-        return std::string(commandTitle(command)) + ": " + (extract ? noExtractSupportText : noSearchSupportText);
+        return command + ": " + (extract ? noExtractSupportText : noSearchSupportText);
     const std::string dialog = std::string(protocolMenuCaption(s.selectedProtocol)) + " " + command;
     CriteriaInput input;
     for (const auto& [name, value] : flags.given) {
