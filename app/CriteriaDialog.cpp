@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/RadioGroup.h"
 #include "core/StringUtils.h"
 
@@ -29,18 +30,7 @@ CriteriaDialog::CriteriaDialog(QWidget* parent, const QString& caption, const QS
         layout->addLayout(egu);
         showEgu(1.0, 0.0);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName("OKBtn");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("CancelBtn");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    connect(addDialogButtons(this, layout, okText, "OKBtn").ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 CriteriaInput CriteriaDialog::input() const {
@@ -87,7 +77,7 @@ void setCheckedField(CriteriaInput& in, const char* name, const QCheckBox* box, 
     in[name] = {edit->text().toStdString(), box->isChecked()};
 }
 
-RtuSearchGroup::RtuSearchGroup(QWidget* parent) : QGroupBox(parent) {
+RtuSearchGroup::RtuSearchGroup(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     RTUsearchRG = new RadioGroup("RTU Search", {"Any RTU", "To or From", "Only To", "Only From"}, this);
@@ -96,7 +86,6 @@ RtuSearchGroup::RtuSearchGroup(QWidget* parent) : QGroupBox(parent) {
     RTUedit->setObjectName("RTUedit");
     layout->addWidget(RTUsearchRG);
     layout->addWidget(RTUedit, 0, Qt::AlignVCenter);
-    setFlat(true);
 }
 
 // Item 0 "Any RTU" switches the RTU off; items 1-3 are the directions.

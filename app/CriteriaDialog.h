@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QGroupBox>
 
 #include "search/criteria.h"
 
@@ -50,7 +49,7 @@ private:
 
 // "RTU Search" of the Modbus and DNP3 search dialogs: "Any RTU", "To or
 // From", "Only To", "Only From", and the RTU address.
-class RtuSearchGroup : public QGroupBox {
+class RtuSearchGroup : public QWidget {
     Q_OBJECT
 public:
     explicit RtuSearchGroup(QWidget* parent);

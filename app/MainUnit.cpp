@@ -134,7 +134,9 @@ void TMainForm::buildPages() {
     ExtractGrid->setModel(extractModel_);
     ExtractGrid->horizontalHeader()->setVisible(false);
     ExtractGrid->verticalHeader()->setVisible(false);
-    ExtractGrid->horizontalHeader()->setDefaultSectionSize(160);
+    // column widths from the first rows only: a long extract stays quick to show
+    ExtractGrid->horizontalHeader()->setResizeContentsPrecision(100);
+    ExtractGrid->horizontalHeader()->setStretchLastSection(true);
     ExtractGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     Book->addTab(OriginalPage, "Un-Parsed");

@@ -125,6 +125,7 @@ bool SearchController::dataExtract() {
     main_.Book->setTabVisible(2, true);
     extractRun(s, [this] { main_.decode(); });
     main_.extractModel_->endUpdate();
+    main_.ExtractGrid->resizeColumnsToContents();
     main_.Book->setCurrentIndex(2);
     return true;
 }

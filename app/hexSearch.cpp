@@ -6,6 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/RadioGroup.h"
 
 namespace pex::app {
@@ -42,19 +43,12 @@ ThexSearchForm::ThexSearchForm(QWidget* parent) : QDialog(parent) {
     asciiEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[\\x{0}-\\x{ff}]*"), this));
     layout->addWidget(asciiEdit);
 
-    auto* buttons = new QHBoxLayout;
     clearBtn = new QPushButton("Clear", this);
     clearBtn->setObjectName("clearBtn");
-    buttons->addWidget(clearBtn);
-    buttons->addStretch();
-    SearchBtn = new QPushButton("Search", this);
-    SearchBtn->setObjectName("SearchBtn");
-    SearchBtn->setDefault(true);
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
-    buttons->addWidget(SearchBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addWidget(clearBtn, 0, Qt::AlignLeft);
+    const DialogButtons buttons = addDialogButtons(this, layout, "Search", "SearchBtn");
+    SearchBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     connect(searchType, &RadioGroup::itemClicked, this, &ThexSearchForm::showType);
     connect(clearBtn, &QPushButton::clicked, this, [this] {
@@ -62,7 +56,6 @@ ThexSearchForm::ThexSearchForm(QWidget* parent) : QDialog(parent) {
         asciiEdit->clear();
     });
     connect(SearchBtn, &QPushButton::clicked, this, &ThexSearchForm::searchRequested);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     showType(0);
 }
 

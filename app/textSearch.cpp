@@ -1,11 +1,11 @@
 #include "app/textSearch.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/RadioGroup.h"
 
 namespace pex::app {
@@ -26,18 +26,10 @@ TtextSearchForm::TtextSearchForm(QWidget* parent) : QDialog(parent) {
     notFoundLabel->setObjectName("notFoundLabel");
     notFoundLabel->setStyleSheet("color: red");
     layout->addWidget(notFoundLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SearchBtn = new QPushButton("Search", this);
-    SearchBtn->setObjectName("SearchBtn");
-    SearchBtn->setDefault(true);
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
-    buttons->addWidget(SearchBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = addDialogButtons(this, layout, "Search", "SearchBtn");
+    SearchBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     connect(SearchBtn, &QPushButton::clicked, this, [this] { emit searchRequested(TextEdit->text(), forward()); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TtextSearchForm::forward() const { return DirectionRG->itemIndex() != 1; }

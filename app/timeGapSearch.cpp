@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "core/definitions.h"
 
 namespace pex::app {
@@ -24,18 +25,7 @@ TtimeGapSearchForm::TtimeGapSearchForm(QWidget* parent) : QDialog(parent) {
     row->addWidget(new QLabel("ms", this));
     row->addStretch();
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("Search", this);
-    ok->setObjectName("OKBtn");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("CancelBtn");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    connect(addDialogButtons(this, layout, "Search", "OKBtn").ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 }  // namespace pex::app
