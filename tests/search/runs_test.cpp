@@ -131,6 +131,31 @@ TEST(DnpExtractRun, ClassScanRowThenPointRow) {
               "12:30:46.000,8,0,8.00,30,,Online\r\n");
 }
 
+// The row texts of an object: the value after "= ", the status inside "[...]",
+// the time after "time: " or the relative time; a float has no delta or EGU.
+TEST(DnpExtractRun, ValueStatusAndTimeTexts) {
+    using namespace test;
+    const Bytes time = {0x8E, 0xD8, 0x20, 0xC8, 0x8C, 0x01};  // 2024-01-02 03:04:05.006
+    // g32v3 point 5 = 300 and g2v3 point 7 = 0, 16 ms relative; then g32v7 point 5 = 2.5
+    const std::string trace =
+        traceLine('R', response(cat({{0x20, 0x03, 0x17, 0x01, 0x05, 0x01, 0x2C, 0x01, 0x00, 0x00}, time,
+                                     {0x02, 0x03, 0x17, 0x01, 0x07, 0x01, 0x10, 0x00}}))) +
+        traceLine('R', response(cat({{0x20, 0x07, 0x17, 0x01, 0x05, 0x01, 0x00, 0x00, 0x20, 0x40}, time}), 0xC1, 0xC1));
+    auto extract = [&](const char* index, const char* kind) {
+        Session s;
+        s.selectedProtocol = protocolDNP;
+        s.unparsed.lines = splitTextLines(trace);
+        setCriteria(s, protocolDNP, CriteriaKind::Extract, {{"address", {"1"}}, {"index", {index}}, {"kind", {kind}}});
+        extractRun(s, decodeOf(s));
+        return s.extracted.toCsv();
+    };
+    const std::string titles = "taplo timestamp,value,delta,EGU,obj ID,point time,point status\r\n";
+    EXPECT_EQ(extract("5", "1"), titles +
+                                     "00:00:00.000,300,0,300.00,32,2024-01-02 03:04:05.006,Online\r\n"
+                                     "00:00:00.000,2.50,-,-,32,2024-01-02 03:04:05.006,Online\r\n");
+    EXPECT_EQ(extract("7", "0"), titles + "00:00:00.000,0,0,0.00,2,16,Online\r\n");
+}
+
 // ---- the rows of the grid
 
 TEST(ExtractRows, DeltaAndEguOfEachValueKind) {
