@@ -19,7 +19,8 @@ const CriteriaField timeGapFlag{.name = "time-gap", .kind = FieldKind::Number, .
 constexpr std::string_view textFlag = "text";
 constexpr std::string_view pageFlag = "page";
 
-// The field of any dialog with that name (their kinds agree across dialogs).
+// The field of any dialog with that name. A name takes a value in every dialog
+// or in none, so that flags can be read before the protocol is known.
 const CriteriaField* anyField(std::string_view name) {
     if (name == timeGapFlag.name) return &timeGapFlag;
     for (const auto& m : criteriaMappings())
