@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/searchCommands.h"
 #include "core/StringUtils.h"
 #include "core/writers.h"
 #include "protocols/registry.h"
@@ -32,6 +33,7 @@ struct CliOptions {
     bool filterExtraneous = false, showMessages = false, showComments = false, parseX = false;
     bool unparsed = false;
     std::string input;
+    SearchFlags search;  // search and extract criteria
 };
 
 // Parses an IPv6 address text into eight groups, leftmost first.
@@ -168,7 +170,9 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
         else if (a == "--unparsed") o.unparsed = true;
         else if (a == "--dnp-split-timeout") o.assignments.push_back("TrapFile.useICtimeoutCB.Checked=True");
         else if (a == "--extra-0564") o.assignments.push_back("TrapFile.extraDNPparsingCB.Checked=True");
-        else if (a.size() > 2 && a.rfind("--", 0) == 0) {
+        else if (isSearchCommand(o.command) && isSearchFlag(a)) {
+            if (auto e = takeSearchFlag(args, i, o.search)) throw CliError{2, *e};
+        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             if (i + 1 >= args.size() || !aliasAssignments(a, args[i + 1], o.assignments))
                 throw CliError{2, "unknown option: " + a};
             ++i;
@@ -236,6 +240,8 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     if (!decoderAvailable(s.selectedProtocol))
         throw CliError{2, std::string("the ") + protocolMenuCaption(s.selectedProtocol) +
                               " decoder is not available in this build"};
+    if (isSearchCommand(o.command))
+        if (auto e = prepareSearchCommand(o.command, s, o.search, o.format, o.unparsed)) throw CliError{2, *e};
     if (o.input.empty()) throw CliError{2, "no input file given (use - for standard input)"};
 
     if (o.input == "-") {
@@ -247,6 +253,9 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         err << "pexiton: " << o.input << "\n";
         return 1;
     }
+    if (isSearchCommand(o.command))
+        return runSearchCommand(o.command, s, o.search, o.format,
+                                [&](const std::function<void(std::ostream&)>& w) { writeOutput(o, out, w); }, err);
     decode(s);
 
     writeOutput(o, out, [&](std::ostream& dest) {
@@ -268,12 +277,15 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
 
 }  // namespace
 
-bool isCliSubcommand(const std::string& arg) { return arg == "decode" || arg == "stats" || arg == "settings"; }
+bool isCliSubcommand(const std::string& arg) {
+    return arg == "decode" || arg == "stats" || arg == "settings" || isSearchCommand(arg);
+}
 
 std::string cliUsage() {
     return "usage: pexiton decode   [-p PROTOCOL] [options] FILE|-   the \"Parsed\" page\n"
            "       pexiton stats    [-p PROTOCOL] [options] FILE|-   the parsing statistics\n"
-           "       pexiton settings [--set Section.Key=Value ...]     show (and with --set, store) the settings\n"
+           "       pexiton settings [--set Section.Key=Value ...]     show (and with --set, store) the settings\n" +
+           searchUsage() +
            "\n"
            "PROTOCOL: ABCIP (AB-CIP), BSAP, DNP3 (DNP), FisherROC (ROC), IEC104, MODBUS, SC1801,\n"
            "          SEL (SELFASTMETER), Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM,\n"

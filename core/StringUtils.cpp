@@ -1,5 +1,6 @@
 #include "core/StringUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -196,6 +197,31 @@ void splitByChar(std::string_view text, char delimiter, std::vector<std::string>
         start = i + 1;
     }
     if (start < text.size()) list.emplace_back(text.substr(start));
+}
+
+bool parseInteger(std::string_view text, int64_t& value) {
+    std::string_view t = trimView(text);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (t.empty() || t[0] == '+') return false;
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (ec != std::errc() || end != t.data() + t.size()) return false;
+    value = v;
+    return true;
+}
+
+bool parseReal(std::string_view text, double& value, bool thousands) {
+    std::string t;
+    for (char c : trimView(text))
+        if (!(thousands && c == ',')) t.push_back(c);
+    std::string_view v = t;
+    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+    if (v.empty() || v[0] == '+') return false;
+    double x = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x, std::chars_format::general);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(x)) return false;
+    value = x;
+    return true;
 }
 
 std::string formatTimeOfDay(double dateTime) {

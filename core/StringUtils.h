@@ -44,6 +44,14 @@ void splitByCharSet(std::string_view text, bool (*isDelimiter)(char), std::vecto
                     bool trimPieces);
 void splitByChar(std::string_view text, char delimiter, std::vector<std::string>& list);
 
+// A whole decimal number: optional sign and digits, blanks around allowed,
+// within the 64-bit range. False for anything else.
+bool parseInteger(std::string_view text, int64_t& value);
+// A finite real number in decimal or exponent form ("1.5", "-2", "1.0E-05"),
+// blanks around allowed. With thousands set, commas are skipped, so the texts
+// of formatReal read back. Never depends on the process locale.
+bool parseReal(std::string_view text, double& value, bool thousands);
+
 // "hh:mm:ss.zzz" of the time-of-day part of a date-time (days).
 std::string formatTimeOfDay(double dateTime);
 

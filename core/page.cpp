@@ -9,7 +9,7 @@ std::string_view OutputPage::line(int32_t i) const {
     return std::string_view(chunks_[sp.chunk].get() + sp.offset, sp.length);
 }
 
-int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
+OutputPage::LineSpan OutputPage::store(std::string_view text) {
     if (chunks_.empty() || chunkUsed_ + text.size() > chunkCapacity_) {
         const size_t next = chunks_.empty() ? firstChunkSize : std::min(chunkCapacity_ * 2, maxChunkSize);
         chunkCapacity_ = std::max(next, text.size());
@@ -17,12 +17,24 @@ int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
         chunkUsed_ = 0;
     }
     std::copy(text.begin(), text.end(), chunks_.back().get() + chunkUsed_);
-    spans_.push_back({static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunkUsed_),
-                      static_cast<uint32_t>(text.size())});
+    const LineSpan span{static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunkUsed_),
+                        static_cast<uint32_t>(text.size())};
     chunkUsed_ += text.size();
+    return span;
+}
+
+int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
+    spans_.push_back(store(text));
     textBytes_ += text.size();
     rows_.push_back(ref);
     return static_cast<int32_t>(spans_.size()) - 1;
+}
+
+// The old text stays unused in its chunk; lines are replaced rarely.
+void OutputPage::replaceText(int32_t i, std::string_view text) {
+    LineSpan& sp = spans_[static_cast<size_t>(i)];
+    textBytes_ = textBytes_ - sp.length + text.size();
+    sp = store(text);
 }
 
 void OutputPage::removeRanges(BackgroundRole role) {

@@ -32,6 +32,8 @@ public:
 
     // Appends a line with its byte reference; returns its index.
     int32_t append(std::string_view text, const rowRecord& ref);
+    // Gives line i a new text; its byte reference and ranges stay.
+    void replaceText(int32_t i, std::string_view text);
     void addRange(const BackgroundRange& r) { ranges_.push_back(r); }
     const std::vector<BackgroundRange>& ranges() const { return ranges_; }
     // Ranges of one role removed (the byte inspector's highlight).
@@ -56,6 +58,7 @@ private:
         uint32_t offset;
         uint32_t length;
     };
+    LineSpan store(std::string_view text);
     std::vector<std::unique_ptr<char[]>> chunks_;
     size_t chunkUsed_ = 0;
     size_t chunkCapacity_ = 0;
