@@ -99,6 +99,13 @@ bool writeAnalysis(const std::string& fileName, int filterIndex, const OutputPag
     return static_cast<bool>(f.flush());
 }
 
+bool writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid) {
+    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << grid.toCsv();
+    return static_cast<bool>(f.flush());
+}
+
 OutputPage slicePage(const OutputPage& page, const PageSlice& sl) {
     OutputPage out;
     std::vector<int32_t> shift;  // per sliced line: new column = old column - from + prefix

@@ -28,6 +28,9 @@ std::string analysisFileName(const std::string& name, int filterIndex);
 bool writeAnalysis(const std::string& fileName, int filterIndex, const OutputPage& page, const ColorSettings& colors,
                    const PageFont& font);
 
+// Writes the "Extracted" grid as CSV, title row included.
+bool writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid);
+
 // The lines of a selection as a page of their own (markers still open at the
 // start are repeated, ranges moved), for RTF and HTML copies.
 struct PageSlice {

@@ -16,13 +16,15 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 
 #include "app/About.h"
 #include "app/CustomDelimiters.h"
+#include "app/ExtractedPage.h"
 #include "app/MainLogic.h"
 #include "app/ModbusFlavors.h"
+#include "app/SearchController.h"
 #include "app/StatisticsForm.h"
 #include "app/WorkingUnit.h"
 #include "app/colors.h"
@@ -73,6 +75,7 @@ TMainForm::TMainForm(const AppPaths& paths, QWidget* parent) : QMainWindow(paren
     applySettings(ini_, session_.options, shell_);
 
     buildPages();
+    search_ = new SearchController(*this);
     buildMenus();
     resize(1000, 700);
 
@@ -127,9 +130,15 @@ void TMainForm::buildPages() {
     ParsedPage->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(ParsedPage, &ParsedView::caretMoved, this, &TMainForm::ParsedPageSelMove);
 
-    ExtractGrid = new QTableWidget(0, ExtractGrid::columns, Book);
+    ExtractGrid = new QTableView(Book);
     ExtractGrid->setObjectName("ExtractGrid");
+    extractModel_ = new ExtractGridModel(session_.extracted, ExtractGrid);
+    ExtractGrid->setModel(extractModel_);
     ExtractGrid->horizontalHeader()->setVisible(false);
+    ExtractGrid->verticalHeader()->setVisible(false);
+    // column widths from the first rows only: a long extract stays quick to show
+    ExtractGrid->horizontalHeader()->setResizeContentsPrecision(100);
+    ExtractGrid->horizontalHeader()->setStretchLastSection(true);
     ExtractGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     Book->addTab(OriginalPage, "Un-Parsed");
@@ -163,8 +172,18 @@ void TMainForm::buildMenus() {
                                                           QFileDialog::ReadOnly);
         if (!name.isEmpty() && loadFile(name)) decode();
     });
-    addAction(file, "OpenandSearch1", "Open and Search")->setEnabled(false);
-    addAction(file, "OpenandExtract1", "Open and Extract")->setEnabled(false);
+    auto openThen = [this](void (SearchController::*command)(const QString&)) {
+        return [this, command] {
+            if (busy()) return;
+            const QString name = QFileDialog::getOpenFileName(this, "Open", QString(), "All files (*)", nullptr,
+                                                              QFileDialog::ReadOnly);
+            if (!name.isEmpty()) (search_->*command)(name);
+        };
+    };
+    connect(addAction(file, "OpenandSearch1", "Open and Search"), &QAction::triggered, this,
+            openThen(&SearchController::openAndSearch));
+    connect(addAction(file, "OpenandExtract1", "Open and Extract"), &QAction::triggered, this,
+            openThen(&SearchController::openAndExtract));
     connect(addAction(file, "SaveAnalysis1", "Save analysis to file..."), &QAction::triggered, this, [this] {
         QString filter;
         const QString filters = "Text file (*.txt);;RTF file (*.rtf);;HTML file (*.htm *.html)";
@@ -173,7 +192,8 @@ void TMainForm::buildMenus() {
         const int index = filters.split(";;").indexOf(filter) + 1;
         if (saveAnalysis(name, index).isEmpty()) showMessage("File write error", "Unable to write file");
     });
-    addAction(file, "SaveExtracted1", "Save extracted data to file...")->setEnabled(false);
+    connect(addAction(file, "SaveExtracted1", "Save extracted data to file..."), &QAction::triggered, search_,
+            &SearchController::saveExtractedAs);
     connect(addAction(file, "ParsingStatistics1", "Parsing Statistics"), &QAction::triggered, this,
             &TMainForm::showStatistics);
     file->addSeparator();
@@ -269,12 +289,16 @@ void TMainForm::buildMenus() {
 
     // Search
     QMenu* search = bar->addMenu("Search");
-    addAction(search, "DataExtract1", "Data Extract")->setEnabled(false);
+    QAction* dataExtract = addAction(search, "DataExtract1", "Data Extract");
+    connect(dataExtract, &QAction::triggered, search_, &SearchController::dataExtract);
     connect(addAction(search, "SelectAll1", "Select-All", QKeySequence("Ctrl+A")), &QAction::triggered, this,
             &TMainForm::selectAllPages);
-    addAction(search, "FindPlainText1", "Find Plain Text", QKeySequence("Ctrl+F"))->setEnabled(false);
-    addAction(search, "ProtocolSearch1", "Protocol Search", QKeySequence("Ctrl+S"))->setEnabled(false);
-    addAction(search, "TimeGapSearch1", "Time Gap Search", QKeySequence("Ctrl+T"))->setEnabled(false);
+    QAction* findText = addAction(search, "FindPlainText1", "Find Plain Text", QKeySequence("Ctrl+F"));
+    connect(findText, &QAction::triggered, search_, &SearchController::findPlainText);
+    QAction* protocolSearch = addAction(search, "ProtocolSearch1", "Protocol Search", QKeySequence("Ctrl+S"));
+    connect(protocolSearch, &QAction::triggered, search_, &SearchController::protocolSearch);
+    connect(addAction(search, "TimeGapSearch1", "Time Gap Search", QKeySequence("Ctrl+T")), &QAction::triggered,
+            search_, &SearchController::timeGapSearch);
     connect(addAction(search, "ForwardMatch1", "Forward to next match", QKeySequence("F3")), &QAction::triggered,
             this, &TMainForm::forwardToNextMatch);
     connect(addAction(search, "BackwardMatch1", "Backward to previous match", QKeySequence("Shift+F3")),
@@ -287,7 +311,7 @@ void TMainForm::buildMenus() {
     // Pop-up menu of the "Parsed" page and the grid
     auto* copyExtracted = new QAction("Copy Extracted Data To File...", this);
     copyExtracted->setObjectName("CopyExtractedDataToFile1");
-    copyExtracted->setEnabled(false);
+    connect(copyExtracted, &QAction::triggered, search_, &SearchController::saveExtractedAs);
     ParsedPage->addAction(copyExtracted);
     ExtractGrid->addAction(copyExtracted);
 
@@ -300,7 +324,14 @@ void TMainForm::buildMenus() {
     connect(decodeButton, &QAction::triggered, this, [this] {
         if (!busy()) decode();
     });
-    for (const char* caption : {"Protocol Search", "Data Extract", "Text Search"}) tools->addAction(caption)->setEnabled(false);
+    auto button = [&](const char* name, const char* caption, QAction* same) {
+        QAction* b = tools->addAction(caption);
+        b->setObjectName(name);
+        connect(b, &QAction::triggered, same, &QAction::trigger);
+    };
+    button("ProtoSearchBtn", "Protocol Search", protocolSearch);
+    button("ExtractBtn", "Data Extract", dataExtract);
+    button("TextSearchBtn", "Text Search", findText);
 }
 
 // ---- messages and progress
@@ -317,6 +348,11 @@ bool TMainForm::askYesNo(const QString& title, const QString& text) {
 }
 
 int TMainForm::runDialog(QDialog* d) { return dialogHook ? dialogHook(d) : d->exec(); }
+
+void TMainForm::beep() {
+    if (beepHook) return beepHook();
+    QApplication::beep();
+}
 
 void TMainForm::showProgress(const std::string& text) { working_->showProgress(qs(text)); }
 
@@ -512,6 +548,7 @@ void TMainForm::decode() {
         ok = true;
     }
     ParsedPage->setSource(parsedSource_.get(), &session_.parsed);
+    search_->pageRebuilt();
     if (session_.LoadedFileType == filetypePCAP || session_.LoadedFileType == filetypeTRAP) unparsedChanged();
     else if (OriginalPage->currentWidget() == unparsedBig_) unparsedBig_->setSource(unparsedSource_.get(), nullptr);
     Book->setCurrentWidget(ParsedPage);
@@ -671,9 +708,6 @@ void TMainForm::showStatistics() {
 
 void TMainForm::showColors() {
     colorsForm_->loadFrom(session_.options.colors);
-    flavorsForm_ = new TModbusFlavorsForm(this);
-    flavorsForm_->loadFrom(session_.options.modbus);
-    flavorsForm_->questionHook = [this](const QString& title, const QString& text) { return askYesNo(title, text); };
     runDialog(colorsForm_);
     session_.options.colors = colorsForm_->colors();
     setAllColors();
@@ -716,45 +750,11 @@ void TMainForm::showAbout() {
     UpdateINI();
 }
 
-void TMainForm::refreshExtractGrid() {
-    const auto& g = session_.extracted;
-    ExtractGrid->setRowCount(g.rowCount());
-    for (int32_t r = 0; r < g.rowCount(); ++r)
-        for (int c = 0; c < ExtractGrid::columns; ++c)
-            ExtractGrid->setItem(r, c, new QTableWidgetItem(qs(g.cell(c, r))));
-}
+// ---- search commands
 
-// ---- match navigation
-
-void TMainForm::forwardToNextMatch() {
-    const auto mode = session_.search.searchMode;
-    if (mode != searchProtocol && mode != searchTimeGap) return;
-    const int32_t from = ParsedPage->caret().line;
-    for (int32_t l = from + 1; l < session_.parsed.lineCount(); ++l) {
-        if (session_.parsed.line(l).find(markEmphasis) != std::string_view::npos) {
-            Book->setCurrentWidget(ParsedPage);
-            ParsedPage->setFocus();
-            ParsedPage->setCaretColumn(l, 0);
-            return;
-        }
-    }
-    QApplication::beep();
-}
-
-void TMainForm::backwardToPreviousMatch() {
-    const auto mode = session_.search.searchMode;
-    if (mode != searchProtocol && mode != searchTimeGap) return;
-    const int32_t from = ParsedPage->caret().line;
-    for (int32_t l = std::min(from, session_.parsed.lineCount()) - 1; l >= 0; --l) {
-        if (session_.parsed.line(l).find(markEmphasis) != std::string_view::npos) {
-            Book->setCurrentWidget(ParsedPage);
-            ParsedPage->setFocus();
-            ParsedPage->setCaretColumn(l, 0);
-            return;
-        }
-    }
-    QApplication::beep();
-}
+void TMainForm::forwardToNextMatch() { search_->forwardToNextMatch(); }
+void TMainForm::backwardToPreviousMatch() { search_->backwardToPreviousMatch(); }
+bool TMainForm::do_text_search(const QString& text, bool goForward) { return search_->do_text_search(text, goForward); }
 
 // ---- byte inspector
 

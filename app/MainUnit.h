@@ -20,10 +20,12 @@ class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 namespace pex::app {
 
+class ExtractGridModel;
+class SearchController;
 class TAboutBox;
 class TColorsForm;
 class TCustomDelimitersForm;
@@ -65,8 +67,10 @@ public:
     void UpdateINI();
     void setAllColors();
     void processCommandLine(const QStringList& args);
+    // The search commands (SearchController).
     void forwardToNextMatch();
     void backwardToPreviousMatch();
+    bool do_text_search(const QString& text, bool goForward);
     // The byte inspector on a caret move of the "Parsed" page.
     void ParsedPageSelMove(int32_t line, int32_t charColumn);
     void showStatistics();
@@ -95,17 +99,23 @@ public:
     Tfiletype_trap_config_form* trapForm() const { return trapForm_; }
     TAboutBox* aboutBox() const { return aboutBox_; }
     TModbusFlavorsForm* flavorsForm() const { return flavorsForm_; }
+    SearchController* searchController() const { return search_; }
+    QTableView* extractGrid() const { return ExtractGrid; }
 
     // Message and question boxes go through these when set (tests, scripts).
     std::function<void(const QString& title, const QString& text)> messageHook;
     std::function<bool(const QString& title, const QString& text)> questionHook;
     // Modal dialogs are run through this when set (tests); default exec().
     std::function<int(QDialog*)> dialogHook;
+    // The beep goes through this when set (tests).
+    std::function<void()> beepHook;
+    void beep();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class SearchController;
     void buildMenus();
     void buildPages();
     QAction* addAction(QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {});
@@ -119,7 +129,6 @@ private:
     void syncUnparsedView();
     void applyFontSettings();
     void storeFontKeys();
-    void refreshExtractGrid();
     bool busy() const { return busy_; }
 
     Session session_;
@@ -141,7 +150,8 @@ private:
     QPlainTextEdit* unparsedEdit_ = nullptr;
     ParsedView* unparsedBig_ = nullptr;
     ParsedView* ParsedPage = nullptr;
-    QTableWidget* ExtractGrid = nullptr;
+    QTableView* ExtractGrid = nullptr;
+    ExtractGridModel* extractModel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     std::unique_ptr<OutputPageSource> parsedSource_;
     std::unique_ptr<UnparsedPageSource> unparsedSource_;
@@ -163,6 +173,7 @@ private:
     TCustomDelimitersForm* delimitersForm_ = nullptr;
     Tfiletype_trap_config_form* trapForm_ = nullptr;
     TStatisticsForm* statisticsForm_ = nullptr;
+    SearchController* search_ = nullptr;
 };
 
 }  // namespace pex::app

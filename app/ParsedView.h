@@ -70,6 +70,7 @@ public:
 
     // The page whose ranges are drawn (may be null) and the lines shown.
     void setSource(const LineSource* source, const OutputPage* page);
+    const LineSource* source() const { return source_; }
     // Call after the model changed (a decode run, new ranges).
     void modelChanged();
     void setColors(const ColorSettings& colors);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/searchCommands.h"
 #include "core/StringUtils.h"
 #include "core/writers.h"
 #include "protocols/registry.h"
@@ -32,6 +33,7 @@ struct CliOptions {
     bool filterExtraneous = false, showMessages = false, showComments = false, parseX = false;
     bool unparsed = false;
     std::string input;
+    SearchFlags search;  // search and extract criteria
 };
 
 // Parses an IPv6 address text into eight groups, leftmost first.
@@ -168,7 +170,9 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
         else if (a == "--unparsed") o.unparsed = true;
         else if (a == "--dnp-split-timeout") o.assignments.push_back("TrapFile.useICtimeoutCB.Checked=True");
         else if (a == "--extra-0564") o.assignments.push_back("TrapFile.extraDNPparsingCB.Checked=True");
-        else if (a.size() > 2 && a.rfind("--", 0) == 0) {
+        else if (isSearchCommand(o.command) && isSearchFlag(a)) {
+            if (auto e = takeSearchFlag(args, i, o.search)) throw CliError{2, *e};
+        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             if (i + 1 >= args.size() || !aliasAssignments(a, args[i + 1], o.assignments))
                 throw CliError{2, "unknown option: " + a};
             ++i;
@@ -184,7 +188,20 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     return o;
 }
 
-// Lines of the page nobody reads (stats, the "Un-Parsed" page).
+// Writes to -o FILE or to the given stream.
+template <typename Write>
+void writeOutput(const CliOptions& o, std::ostream& out, Write write) {
+    if (o.outFile.empty()) {
+        write(out);
+        return;
+    }
+    std::ofstream f(o.outFile, std::ios::binary | std::ios::trunc);
+    if (!f) throw CliError{1, "Unable to write file: " + o.outFile};
+    write(f);
+    if (!f.flush()) throw CliError{1, "Unable to write file: " + o.outFile};
+}
+
+// Lines of the page nobody reads (stats, extract).
 class DiscardLines final : public LineSink {
 public:
     void line(int32_t, std::string_view, const rowRecord&, std::span<const BackgroundRange>) override {}
@@ -235,6 +252,8 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     if (!decoderAvailable(s.selectedProtocol))
         throw CliError{2, std::string("the ") + protocolMenuCaption(s.selectedProtocol) +
                               " decoder is not available in this build"};
+    if (isSearchCommand(o.command))
+        if (auto e = prepareSearchCommand(o.command, s, o.search, o.format, o.unparsed)) throw CliError{2, *e};
     if (o.input.empty()) throw CliError{2, "no input file given (use - for standard input)"};
 
     if (o.input == "-") {
@@ -246,6 +265,14 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         err << "pexiton: " << o.input << "\n";
         return 1;
     }
+    DiscardLines discard;
+    // Nothing reads the "Un-Parsed" page of a search, nor the "Parsed" page of an extract.
+    if (isSearchCommand(o.command)) {
+        s.unparsed.discard = true;
+        if (o.command == "extract") s.parsed.setSink(&discard);
+        return runSearchCommand(o.command, s, o.search, o.format,
+                                [&](const std::function<void(std::ostream&)>& w) { writeOutput(o, out, w); }, err);
+    }
 
     std::ofstream file;
     std::ostream* dest = &out;
@@ -254,7 +281,6 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         if (!file) throw CliError{1, "Unable to write file: " + o.outFile};
         dest = &file;
     }
-    DiscardLines discard;
     std::unique_ptr<PageWriter> writer;
     if (o.command == "decode" && !o.unparsed) {
         writer = makePageWriter(pageFormat(o.format), *dest, s.options.colors);
@@ -279,12 +305,15 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
 
 }  // namespace
 
-bool isCliSubcommand(const std::string& arg) { return arg == "decode" || arg == "stats" || arg == "settings"; }
+bool isCliSubcommand(const std::string& arg) {
+    return arg == "decode" || arg == "stats" || arg == "settings" || isSearchCommand(arg);
+}
 
 std::string cliUsage() {
     return "usage: pexiton decode   [-p PROTOCOL] [options] FILE|-   the \"Parsed\" page\n"
            "       pexiton stats    [-p PROTOCOL] [options] FILE|-   the parsing statistics\n"
-           "       pexiton settings [--set Section.Key=Value ...]     show (and with --set, store) the settings\n"
+           "       pexiton settings [--set Section.Key=Value ...]     show (and with --set, store) the settings\n" +
+           searchUsage() +
            "\n"
            "PROTOCOL: ABCIP (AB-CIP), BSAP, DNP3 (DNP), FisherROC (ROC), IEC104, MODBUS, SC1801,\n"
            "          SEL (SELFASTMETER), Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM,\n"

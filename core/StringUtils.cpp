@@ -1,5 +1,6 @@
 #include "core/StringUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -82,6 +83,28 @@ std::string byteToHex(uint64_t value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02llX", static_cast<unsigned long long>(value));
     return buf;
+}
+
+std::string wordToHex(uint16_t value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value));
+    return buf;
+}
+
+void appendLatin1(std::string& out, uint8_t c) {
+    if (c < 128) {
+        out.push_back(static_cast<char>(c));
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void appendNameChar(std::string& out, uint8_t c) {
+    if (c < 0x20)
+        out += "[" + byteToHex(c) + "]";
+    else
+        appendLatin1(out, c);
 }
 
 std::string toBinaryString(uint64_t value, int bits) {
@@ -174,6 +197,31 @@ void splitByChar(std::string_view text, char delimiter, std::vector<std::string>
         start = i + 1;
     }
     if (start < text.size()) list.emplace_back(text.substr(start));
+}
+
+bool parseInteger(std::string_view text, int64_t& value) {
+    std::string_view t = trimView(text);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (t.empty() || t[0] == '+') return false;
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (ec != std::errc() || end != t.data() + t.size()) return false;
+    value = v;
+    return true;
+}
+
+bool parseReal(std::string_view text, double& value, bool thousands) {
+    std::string t;
+    for (char c : trimView(text))
+        if (!(thousands && c == ',')) t.push_back(c);
+    std::string_view v = t;
+    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+    if (v.empty() || v[0] == '+') return false;
+    double x = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x, std::chars_format::general);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(x)) return false;
+    value = x;
+    return true;
 }
 
 std::string formatTimeOfDay(double dateTime) {

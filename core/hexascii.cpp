@@ -108,14 +108,10 @@ void Session::hexAsciiDump(directionType zd, int32_t first, int32_t last, bool t
         line += "|    ";
         for (int32_t k = 0; k < n; ++k) {
             const uint8_t v = traceValue(zd, start + k);
-            if (v < 32) {
+            if (v < 32)
                 line.push_back('.');
-            } else if (v < 128) {
-                line.push_back(static_cast<char>(v));
-            } else {  // Latin-1 as UTF-8
-                line.push_back(static_cast<char>(0xC0 | (v >> 6)));
-                line.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-            }
+            else
+                appendLatin1(line, v);
         }
         if (toUnparsedPage)
             addline_to_unparsed_tab(std::move(line));

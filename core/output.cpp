@@ -111,14 +111,15 @@ void Session::addline_parser(std::string_view line) {
 
 void Session::addline_timestamp(std::string_view line, directionType dir, double lineTimestamp) {
     if (search.searchMode == searchTimeGap) {
-        const int64_t t = static_cast<int64_t>(lineTimestamp * 86400000.0);
-        if (lastTimestamp == 0) lastTimestamp = t;
-        if (t - lastTimestamp > options.timeGapMs) {
+        // Rounded: the day fraction of most times is not exact in binary.
+        const int64_t t = std::llround(lineTimestamp * 86400000.0);
+        if (lastTimestampValid && t - lastTimestamp > options.timeGapMs) {
             search.searchMatchFound = true;
             addline_with_match_indicator(dir, dir, "Time gap exceeds threshhold: " + std::to_string(t - lastTimestamp),
                                          0, 0);
         }
         lastTimestamp = t;
+        lastTimestampValid = true;
     }
     std::string text(line);
     text += "  ";
@@ -132,6 +133,24 @@ void Session::releaseOutput() {
     if (!parsed.streaming()) return;
     locateErrors();
     parsed.release();
+}
+
+void Session::markLineAsMatch(int32_t line) {
+    // A line already released to a streaming page's sink can no longer change.
+    if (line < parsed.firstHeldLine() || line >= parsed.lineCount()) return;
+    const std::string_view t = parsed.line(line);
+    const bool query = t.size() >= 2 && t.front() == markQuery && t.back() == markQuery;
+    const std::string_view inner = query ? t.substr(1, t.size() - 2) : t;
+    if (inner.size() >= 2 && inner.front() == markEmphasis && inner.back() == markEmphasis) return;  // marked already
+    std::string text;
+    text.reserve(t.size() + 2);
+    if (query) text.push_back(markQuery);
+    text.push_back(markEmphasis);
+    text.append(inner);
+    text.push_back(markEmphasis);
+    if (query) text.push_back(markQuery);
+    parsed.replaceText(line, text);
+    parsed.addRange({line, 0, -1, BackgroundRole::Match});
 }
 
 void Session::addline_to_unparsed_tab(std::string line) { unparsed.add(std::move(line)); }

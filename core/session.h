@@ -13,8 +13,8 @@
 #include "core/definitions.h"
 #include "core/options.h"
 #include "core/page.h"
+#include "core/searchDefs.h"
 #include "core/trace.h"
-#include "search/searchDefs.h"
 
 namespace pex {
 
@@ -37,7 +37,9 @@ public:
     supported_files LoadedFileType = filetypeUNKNOWN;
     supported_protocols selectedProtocol = protocolHEXASCII;
     bool modbusLastWasQuery = false;  // last Modbus message decoded was a query
-    int64_t lastTimestamp = 0;        // time-gap search, ms
+    // Time-gap search: the previous timestamp line of the run, in ms.
+    int64_t lastTimestamp = 0;
+    bool lastTimestampValid = false;
     // What the capture readers keep for their drivers, from loading to decoding.
     std::shared_ptr<PcapImport> pcapImport;
     std::shared_ptr<TrapImport> trapImport;
@@ -98,8 +100,16 @@ public:
     // A streaming page: the held lines, their error bytes located, go to the
     // page's sink. Drivers call it where no line written so far can change.
     void releaseOutput();
+    // Marks a line already on the page as a search match (a pattern found
+    // only once later bytes arrived).
+    void markLineAsMatch(int32_t line);
 
     // ---- rows of the "Extracted" grid
+    // An extract run: the grid cleared with its title row (seven columns, or
+    // four), extractActive set and the rows counted from 0 ...
+    void startExtractRun(bool objectColumns);
+    // ... and ended: extractActive cleared, the grid two rows past the last one.
+    void endExtractRun();
     void add_extractedData(int64_t value);
     void add_extractedData(uint64_t value);
     void add_extractedData(double value);

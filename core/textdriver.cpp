@@ -96,11 +96,15 @@ size_t TextDriver::collectGroup(size_t start) {
     for (size_t i = start; i < lines_.size(); ++i) {
         line.assign(lines_[i]);
         std::optional<DelimiterTimestamp> prefix;
+        const double groupTime = s_.currentTimestamp;
         const LineKind kind = classifyLine(s_, line, &prefix);
 
         if (hasData) {
-            if ((kind != lkData && kind != lkPageHeader && kind != lkTranslator) || s_.currentDirection != groupDir)
+            if ((kind != lkData && kind != lkPageHeader && kind != lkTranslator) || s_.currentDirection != groupDir) {
+                // The line is read again with the next group; its time is not this group's.
+                s_.currentTimestamp = groupTime;
                 return i;
+            }
         } else if (continuation && kind == lkData && s_.currentDirection != pendingDir) {
             // The pending incomplete message will not be continued.
             flushPendingAsExtraneous();

@@ -11,6 +11,9 @@
 #include "protocols/sc1801/sc1801code.h"
 #include "protocols/series5/series5Code.h"
 #include "protocols/roc/rocCode.h"
+#include "protocols/sel/selCode.h"
+#include "protocols/superflo/superfloCode.h"
+#include "protocols/totalflow/totalflowCode.h"
 
 namespace pex {
 
@@ -26,6 +29,9 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
         case protocolSC1801: return std::make_unique<Sc1801Decoder>(s);
         case protocolSERIES5: return std::make_unique<Series5Decoder>(s);
         case protocolFISHERROC: return std::make_unique<RocDecoder>(s);
+        case protocolSEL: return std::make_unique<SelDecoder>(s);
+        case protocolSUPERFLO: return std::make_unique<SuperfloDecoder>(s);
+        case protocolTOTALFLOW: return std::make_unique<TotalflowDecoder>(s);
         default: return nullptr;
     }
 }

@@ -119,6 +119,7 @@ bool decode(Session& s) {
     s.showProgress("Parsing...");
     s.parseStats.clearMessageCounters();
     s.parsed.clear();
+    s.lastTimestampValid = false;  // time gaps are measured within one run
     const bool splitByTimeout = s.selectedProtocol != protocolDNP || s.options.trap.useICtimeoutForDnp;
     switch (s.LoadedFileType) {
         case filetypePCAP:

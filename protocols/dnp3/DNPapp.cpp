@@ -224,6 +224,8 @@ bool DnpDecoder::objectStep() {
         o.variation = v;
         m.classMatched = g == c.searchClass;
         m.variationMatched = v == c.searchVariation;
+        // A point index matched under the previous header says nothing about this one.
+        m.indexMatched = m.extractIndexMatched = false;
         m.extractKindMatched = groupOfKind(g, ex.extractDataKind);
         if (g == 60 && ex.extractShowClassScans && m.extractAddressMatched) {
             m.classScanTimeText = formatTimeOfDay(s.currentTimestamp);

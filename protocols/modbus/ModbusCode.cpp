@@ -676,11 +676,12 @@ bool ModbusDecoder::headerMatch(uint8_t addr, bool query) const {
     return addr == (query ? c.searchRtuTo : c.searchRtuFrom) || addr == c.searchRtuToOrFrom;
 }
 
+// Values of queries (writes) go to the RTU, values of responses come from it.
 bool ModbusDecoder::valueMatch(uint8_t addr, int32_t n) const {
     const auto& c = s.search.criteria;
     if (s.search.searchMode != searchProtocol || !c.searchIndexEnabled || n != c.searchIndex) return false;
-    if (c.searchRtuFilter && addr != c.searchRtuFrom) return addr == c.searchRtuToOrFrom;
-    return true;
+    if (!c.searchRtuFilter) return true;
+    return addr == (dir_ == R ? c.searchRtuFrom : c.searchRtuTo) || addr == c.searchRtuToOrFrom;
 }
 
 bool ModbusDecoder::extractWanted(uint8_t addr, int32_t n) const {

@@ -12,13 +12,14 @@ QObject* makeParsedViewTest();
 QObject* makeSettingsTest();
 QObject* makeDialogsTest();
 QObject* makeModbusFlavorsTest();
+QObject* makeSearchTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString(argv[1]) : QString();
     const std::vector<std::function<QObject*()>> factories = {makeCommandLineTest, makeMainWindowTest,
                                                               makeParsedViewTest, makeSettingsTest, makeDialogsTest,
-                                                              makeModbusFlavorsTest};
+                                                              makeModbusFlavorsTest, makeSearchTest};
     int status = 0;
     bool ran = false;
     for (const auto& make : factories) {

@@ -27,12 +27,14 @@ TEST(Cli, ProtocolNamesInAnyCase) {
     EXPECT_NE(unknown.err.find("unknown protocol: foo"), std::string::npos);
 }
 
-TEST(Cli, ProtocolWithoutDecoderIsAnError) {
-    // TotalFlow has no decoder in this build; the run must say so rather than print an empty page.
-    const auto r = cli({"decode", "-p", "TotalFlow", "--no-settings", "-"}, "Q: 01\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("not available"), std::string::npos);
-    EXPECT_EQ(r.out, "");
+TEST(Cli, EveryProtocolOfTheMenuDecodes) {
+    // Each name of the protocol menu has a decoder: none is refused, each writes a page.
+    for (const char* name : {"ABCIP", "BSAP", "DNP3", "FisherROC", "IEC104", "MODBUS", "SC1801", "SEL", "Series5",
+                             "SuperFlo", "TotalFlow", "VANCOMM", "HEXASCII"}) {
+        const auto r = cli({"decode", "-p", name, "--no-settings", "-"}, "Q: 01 02 03\n");
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_NE(r.out, "") << name;
+    }
 }
 
 TEST(Cli, UnreadableFile) {

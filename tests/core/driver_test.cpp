@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/pagetest.h"
+#include "core/StringUtils.h"
 #include "core/decoder.h"
 #include "core/textdriver.h"
 
@@ -19,6 +20,7 @@ public:
     using ProtocolDecoder::ProtocolDecoder;
     int begins = 0, ends = 0;
     std::vector<std::vector<int>> messages;
+    std::vector<double> times;  // currentTimestamp of each message
 
     void beginParse() override { ++begins; }
     void endParse() override { ++ends; }
@@ -35,6 +37,7 @@ public:
         std::vector<int> msg;
         for (int i = 0; i < len; ++i) msg.push_back(s.traceValue(zd, first + i));
         messages.push_back(msg);
+        times.push_back(s.currentTimestamp);
         s.addline_normal(zd, s.traceByte(zd, first).dir, s.bytesToHexText(zd, first, len), first, len);
         return first + len;
     }
@@ -157,6 +160,16 @@ TEST(TextDriver, BsapShowsEveryGroupAsExtraneous) {
     test::decodeText(s, protocolBSAP, "Q: 01 02\n\nR: 03\n");
     test::expectLines(test::pageLines(s), {"01 02   (extraneous:2)", " ", "03   (extraneous:1)", " "});
     EXPECT_EQ(s.parseStats.totalMessages[X], 2);
+}
+
+// The timestamp line after a group is read before the group is decoded; the
+// group's messages keep the time of the line before them.
+TEST(TextDriver, MessagesKeepTheTimeBeforeThem) {
+    auto r = run("10:00:00.000\nQ: 02 01\n10:00:01.500\nR: 02 02\nQ: 02 03\n");
+    ASSERT_EQ(r->dec->times.size(), 3u);
+    EXPECT_EQ(formatTimeOfDay(r->dec->times[0]), "10:00:00.000");
+    EXPECT_EQ(formatTimeOfDay(r->dec->times[1]), "10:00:01.500");
+    EXPECT_EQ(formatTimeOfDay(r->dec->times[2]), "10:00:01.500");
 }
 
 }  // namespace

@@ -11,20 +11,14 @@
 #include "core/crc_routines.h"
 #include "protocols/dnp3/DNPcode.h"
 #include "tests/support/pagetest.h"
+#include "tests/support/tracebytes.h"
 
 namespace pex::test {
-
-using Bytes = std::vector<uint8_t>;
 
 // CRC-16/DNP of a byte list (through the checked trace reader of a scratch session).
 inline uint16_t dnpCrc(const Bytes& bytes) {
     Session scratch;
-    for (uint8_t b : bytes) {
-        byteRecord r;
-        r.binaryV = b;
-        scratch.traceData[Q].data.push_back(r);
-    }
-    return crc16Dnp(scratch, Q, 0, static_cast<int32_t>(bytes.size()));
+    return crc16Dnp(scratch, Q, 0, loadBytes(scratch, Q, bytes) + 1);
 }
 
 // A link frame: header with its CRC, then the user data in blocks of 16 with their CRCs.
@@ -45,12 +39,6 @@ inline Bytes dnpFrame(uint8_t control, uint16_t dest, uint16_t src, const Bytes&
     return out;
 }
 
-inline Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // Master 1024 to outstation 1: transport byte, application control, function, objects.
 inline Bytes request(uint8_t fc, const Bytes& objects, uint8_t th = 0xC0, uint8_t ac = 0xC0) {
     return dnpFrame(0xC4, 1, 1024, cat({{th, ac, fc}, objects}));
@@ -59,18 +47,6 @@ inline Bytes request(uint8_t fc, const Bytes& objects, uint8_t th = 0xC0, uint8_
 // Outstation 1 to master 1024: transport byte, application control, 0x81, IIN, objects.
 inline Bytes response(const Bytes& objects, uint8_t th = 0xC0, uint8_t ac = 0xC0, uint16_t src = 1) {
     return dnpFrame(0x44, 1024, src, cat({{th, ac, 0x81, 0x00, 0x00}, objects}));
-}
-
-// "Q: 05 64 ..." or "R: ..." text line.
-inline std::string traceLine(char dir, const Bytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string t{dir, ':'};
-    for (uint8_t b : bytes) {
-        t.push_back(' ');
-        t.push_back(digits[b >> 4]);
-        t.push_back(digits[b & 15]);
-    }
-    return t + "\n";
 }
 
 // Text of a page line without its hex column (and the blanks after it).

@@ -46,16 +46,7 @@ TEST(DnpLink, FunctionAndFlagTexts) {
 TEST(DnpLink, IncompleteWrongHeaderCrcAndShortLength) {
     Session s;
     DnpDecoder dec(s);
-    auto load = [&](const Bytes& bytes) {
-        s.traceData[Q].data.clear();
-        for (uint8_t b : bytes) {
-            byteRecord r;
-            r.binaryV = b;
-            r.dir = Q;
-            s.traceData[Q].data.push_back(r);
-        }
-        return static_cast<int32_t>(bytes.size()) - 1;
-    };
+    auto load = [&](const Bytes& bytes) { return loadBytes(s, Q, bytes); };
     dec.beginParse();
     const Bytes reset = dnpFrame(0xC0, 1, 1024, {});
     int32_t extraneous = 0;

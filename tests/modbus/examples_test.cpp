@@ -2,8 +2,6 @@
 // apart from the deliberately damaged message, and the typed values read right.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "../support/pagetest.h"
 
 namespace pex {
@@ -26,10 +24,7 @@ Decoded decodeExample(const char* file, ModbusEncodingType encoding, bool lrc) {
     return {test::pageLines(s), s.parseStats};
 }
 
-size_t countContaining(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
+using test::countContaining;
 
 TEST(ModbusExamples, Rtu) {
     const Decoded r = decodeExample("modbus-rtu.txt", ModbusRTU, false);

@@ -53,6 +53,49 @@ inline void expectLines(const std::vector<std::string>& actual, const std::vecto
     EXPECT_EQ(actual.size(), expected.size()) << caseName << ": line counts differ";
 }
 
+// Page lines put together from pieces.
+inline std::vector<std::string> joinLines(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Every byte of the input is shown exactly once on the page, decoded or extraneous
+// (extraneous lines count among the non-query bytes).
+inline void expectEveryByteShownOnce(const Session& s, const std::string& caseName) {
+    EXPECT_EQ(s.parseStats.protoBytes[Q] + s.parseStats.protoBytes[R], s.parseStats.totalBytes) << caseName;
+}
+
+// A trace in and the page it gives.
+struct PageCase {
+    std::string name;
+    std::string trace;
+    std::vector<std::string> expected;
+};
+
+// Decodes the case's trace with the protocol, compares the page and checks
+// that every byte is shown once.
+inline void expectPage(Session& s, supported_protocols p, const PageCase& c) {
+    decodeText(s, p, c.trace);
+    expectLines(pageLines(s), c.expected, c.name);
+    expectEveryByteShownOnce(s, c.name);
+}
+
+// Number of lines that contain the text.
+inline size_t countContaining(const std::vector<std::string>& lines, const std::string& text) {
+    size_t n = 0;
+    for (const auto& l : lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// Decodes a file of examples/ with the protocol and default options.
+inline std::vector<std::string> decodeExample(Session& s, supported_protocols p, const std::string& file) {
+    EXPECT_TRUE(loadFile(s, std::string(PEX_SOURCE_DIR) + "/examples/" + file)) << file;
+    selectProtocol(s, p);
+    EXPECT_TRUE(decode(s)) << file;
+    return pageLines(s);
+}
+
 // Right-trimmed copy of each line (for comparisons that ignore column padding).
 inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
     for (auto& l : lines)

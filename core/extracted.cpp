@@ -1,7 +1,8 @@
 // The "Extracted" grid and the rows data extract appends to it.
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <climits>
+#include <cmath>
 
 #include "core/StringUtils.h"
 #include "core/session.h"
@@ -74,35 +75,21 @@ std::string ExtractGrid::toCsv() const {
     return out;
 }
 
-namespace {
-
-bool readInteger(const std::string& text, int64_t& v) {
-    const std::string t = trim(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long x = std::strtoll(t.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    v = x;
-    return true;
+void Session::startExtractRun(bool objectColumns) {
+    extracted.clear();
+    extracted.setTitles(objectColumns);
+    search.extract.extractActive = true;
+    search.extract.extractRowCount = 0;
+    extractPrevStringTimeMs_ = 0;
 }
 
-// Reads a value cell written by formatReal (thousands separators allowed).
-bool readReal(const std::string& text, double& v) {
-    std::string t;
-    for (char c : trim(text))
-        if (c != ',') t.push_back(c);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const double x = std::strtod(t.c_str(), &end);
-    if (*end != '\0') return false;
-    v = x;
-    return true;
+void Session::endExtractRun() {
+    search.extract.extractActive = false;
+    extracted.setRowCount(search.extract.extractRowCount + 2);
 }
 
-}  // namespace
-
 namespace {
+
 // Starts a row: counts it, grows the grid and writes the time column.
 int32_t beginExtractRow(Session& s, const std::string& timeText) {
     auto& ex = s.search.extract;
@@ -116,17 +103,41 @@ std::string egu(const Session& s, double value) {
     return formatReal(value * s.search.extract.extractMultiplier + s.search.extract.extractOffset);
 }
 
+// Decimal text of a difference of two 64-bit values, which may need 65 bits.
+std::string differenceText(__int128 d) {
+    if (d >= INT64_MIN && d <= INT64_MAX) return std::to_string(static_cast<int64_t>(d));
+    const bool negative = d < 0;
+    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(d) : static_cast<unsigned __int128>(d);
+    std::string digits;
+    for (; m > 0; m /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    return (negative ? "-" : "") + digits;
+}
+
+// A value cell as a whole number, signed or unsigned 64-bit.
+bool readWhole(const std::string& cell, __int128& v) {
+    int64_t i;
+    if (parseInteger(cell, i)) {
+        v = i;
+        return true;
+    }
+    const std::string_view t = trimView(cell);
+    uint64_t u = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), u, 10);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return false;
+    v = u;
+    return true;
+}
+
 template <typename Int>
 void addIntegerRow(Session& s, Int value) {
     const int32_t row = beginExtractRow(s, formatTimeOfDay(s.currentTimestamp));
-    int64_t previous;
-    const bool readable = readInteger(s.extracted.cell(1, row - 1), previous);
+    __int128 previous;
+    const bool readable = readWhole(s.extracted.cell(1, row - 1), previous);
     s.extracted.setCell(1, row, std::to_string(value));
-    const int64_t delta =
-        readable ? static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(previous)) : 0;
-    s.extracted.setCell(2, row, std::to_string(delta));
+    s.extracted.setCell(2, row, readable ? differenceText(static_cast<__int128>(value) - previous) : "0");
     s.extracted.setCell(3, row, egu(s, static_cast<double>(value)));
 }
+
 }  // namespace
 
 void Session::add_extractedData(int64_t value) { addIntegerRow(*this, value); }
@@ -135,25 +146,22 @@ void Session::add_extractedData(uint64_t value) { addIntegerRow(*this, value); }
 void Session::add_extractedData(double value) {
     const int32_t row = beginExtractRow(*this, formatTimeOfDay(currentTimestamp));
     double previous;
-    if (!readReal(extracted.cell(1, row - 1), previous)) previous = value;
+    if (!parseReal(extracted.cell(1, row - 1), previous, true)) previous = value;
     extracted.setCell(1, row, formatReal(value));
     extracted.setCell(2, row, formatReal(value - previous));
     extracted.setCell(3, row, egu(*this, value));
 }
 
+// Text values: the delta column shows the time since the previous text row.
 void Session::add_extractedData(const std::string& value) {
     const int32_t row = beginExtractRow(*this, formatTimeOfDay(currentTimestamp));
     extracted.setCell(1, row, value);
-    const int64_t nowMs = static_cast<int64_t>((currentTimestamp - static_cast<int64_t>(currentTimestamp)) * 86400000.0 + 0.5);
+    const double dayFraction = currentTimestamp - std::floor(currentTimestamp);
+    const int64_t nowMs = std::llround(dayFraction * 86400000.0);
+    const int64_t diff = ((nowMs - extractPrevStringTimeMs_) % 86400000 + 86400000) % 86400000;
+    extracted.setCell(2, row, formatTimeOfDay(static_cast<double>(diff) / 86400000.0));
     int64_t number;
-    if (readInteger(search.match.extractValueText, number)) {
-        const int64_t diff = ((nowMs - extractPrevStringTimeMs_) % 86400000 + 86400000) % 86400000;
-        extracted.setCell(2, row, formatTimeOfDay(static_cast<double>(diff) / 86400000.0));
-        extracted.setCell(3, row, egu(*this, static_cast<double>(number)));
-    } else {
-        extracted.setCell(2, row, "-");
-        extracted.setCell(3, row, "-");
-    }
+    extracted.setCell(3, row, parseInteger(value, number) ? egu(*this, static_cast<double>(number)) : "-");
     extractPrevStringTimeMs_ = nowMs;
 }
 
@@ -163,10 +171,10 @@ void Session::add_extractedData(const std::string& ExtractValueStr, int32_t Extr
     const int32_t row = beginExtractRow(*this, classRow ? ExtractTimeStr : formatTimeOfDay(currentTimestamp));
     extracted.setCell(1, row, ExtractValueStr);
     int64_t value;
-    if (readInteger(ExtractValueStr, value)) {
-        int64_t previous;
-        if (!readInteger(extracted.cell(1, row - 1), previous)) previous = value;
-        extracted.setCell(2, row, std::to_string(value - previous));
+    if (parseInteger(ExtractValueStr, value)) {
+        __int128 previous;
+        if (!readWhole(extracted.cell(1, row - 1), previous)) previous = value;
+        extracted.setCell(2, row, differenceText(static_cast<__int128>(value) - previous));
         extracted.setCell(3, row, egu(*this, static_cast<double>(value)));
     } else {
         extracted.setCell(2, row, "-");

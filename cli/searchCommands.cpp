@@ -1,0 +1,178 @@
+#include "cli/searchCommands.h"
+
+#include <ostream>
+
+#include "core/session.h"
+#include "core/writers.h"
+#include "protocols/registry.h"
+#include "search/criteria.h"
+#include "search/searchRuns.h"
+#include "search/textSearch.h"
+#include "shell/commands.h"
+
+namespace pex {
+
+namespace {
+
+// Flags of the search command that are no dialog's criteria.
+const CriteriaField timeGapFlag{.name = "time-gap", .kind = FieldKind::Number, .min = 0};
+constexpr std::string_view textFlag = "text";
+constexpr std::string_view pageFlag = "page";
+
+// The field of any dialog with that name. A name takes a value in every dialog
+// or in none, so that flags can be read before the protocol is known.
+const CriteriaField* anyField(std::string_view name) {
+    if (name == timeGapFlag.name) return &timeGapFlag;
+    for (const auto& m : criteriaMappings())
+        if (const CriteriaField* f = m.field(name)) return f;
+    return nullptr;
+}
+
+bool takesValue(std::string_view name) {
+    if (name == pageFlag) return false;
+    if (name == textFlag) return true;
+    const CriteriaField* f = anyField(name);
+    return f && f->kind != FieldKind::Switch;
+}
+
+const std::string* given(const SearchFlags& flags, std::string_view name) {
+    for (const auto& [n, value] : flags.given)
+        if (n == name) return &value;
+    return nullptr;
+}
+
+std::string flag(std::string_view name) { return "--" + std::string(name); }
+
+// --time-gap MS or --text TEXT, alone (with --page).
+std::optional<std::string> prepareTextOrGap(Session& s, const SearchFlags& flags) {
+    if (given(flags, textFlag) && given(flags, timeGapFlag.name)) return "--time-gap cannot be combined with --text";
+    const std::string_view kind = given(flags, textFlag) ? textFlag : timeGapFlag.name;
+    for (const auto& [name, value] : flags.given) {
+        if (name == pageFlag) continue;
+        if (name != kind) return flag(name) + " cannot be combined with " + flag(kind);
+        if (kind == textFlag) {
+            if (value.empty()) return std::string("--text needs a text to look for");
+        } else {
+            std::string why;
+            const auto ms = strictFieldText(timeGapFlag, value, why);
+            if (!ms) return "--time-gap: " + why;
+            s.options.timeGapMs = std::stoi(*ms);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool isSearchCommand(const std::string& command) { return command == "search" || command == "extract"; }
+
+bool isSearchFlag(const std::string& arg) {
+    if (arg.size() <= 2 || arg.rfind("--", 0) != 0) return false;
+    const std::string_view name = std::string_view(arg).substr(2);
+    return name == pageFlag || name == textFlag || anyField(name) != nullptr;
+}
+
+std::optional<std::string> takeSearchFlag(const std::vector<std::string>& args, size_t& i, SearchFlags& flags) {
+    const std::string name = args[i].substr(2);
+    if (given(flags, name)) return args[i] + " given twice";
+    std::string value;
+    if (takesValue(name)) {
+        if (i + 1 >= args.size()) return "missing value for " + args[i];
+        value = args[++i];
+    }
+    flags.given.emplace_back(name, value);
+    return std::nullopt;
+}
+
+std::optional<std::string> prepareSearchCommand(const std::string& command, Session& s, const SearchFlags& flags,
+                                                const std::string& format, bool unparsed) {
+    const bool extract = command == "extract";
+    if (unparsed) return "--unparsed does not apply to " + command;
+    if (format != "text" && !given(flags, pageFlag))
+        return extract ? "extract writes CSV; --format does not apply" : "--format " + format + " needs --page";
+    if (!extract && (given(flags, textFlag) || given(flags, timeGapFlag.name))) return prepareTextOrGap(s, flags);
+
+    const CriteriaMapping* mapping =
+        criteriaMapping(s.selectedProtocol, extract ? CriteriaKind::Extract : CriteriaKind::Search);
+    if (!mapping)
+        return command + ": " + (extract ? noExtractSupportText : noSearchSupportText);
+    const std::string dialog = std::string(protocolMenuCaption(s.selectedProtocol)) + " " + command;
+    CriteriaInput input;
+    for (const auto& [name, value] : flags.given) {
+        if (name == pageFlag && !extract) continue;
+        const CriteriaField* field = mapping->field(name);
+        if (!field) return flag(name) + " is not used by the " + dialog;
+        std::string why;
+        auto text = strictFieldText(*field, value, why);
+        if (!text) return flag(name) + ": " + why;
+        input[name] = FieldValue{std::move(*text), true};
+    }
+    for (const auto& [name, value] : input) {
+        const CriteriaField* field = mapping->field(name);
+        if (!field->needs.empty() && !input.count(field->needs)) return flag(name) + " needs " + flag(field->needs);
+        if (!field->conflicts.empty() && input.count(field->conflicts))
+            return flag(name) + " cannot be combined with " + flag(field->conflicts);
+    }
+    applyCriteria(*mapping, input, s.search);
+    return std::nullopt;
+}
+
+int runSearchCommand(const std::string& command, Session& s, const SearchFlags& flags, const std::string& format,
+                     const OutputWriter& write, std::ostream& err) {
+    const DecodeCommand decodeRun = [&s] { decode(s); };
+    if (command == "extract") {
+        extractRun(s, decodeRun);
+        write([&](std::ostream& out) { out << s.extracted.toCsv(); });
+        return 0;
+    }
+
+    std::vector<int32_t> lines;
+    if (const std::string* text = given(flags, textFlag)) {
+        s.search.searchMode = searchText;
+        decodeRun();
+        lines = textMatchLines(s.parsed, *text);
+    } else {
+        if (given(flags, timeGapFlag.name))
+            timeGapSearchRun(s, s.options.timeGapMs, decodeRun);
+        else
+            protocolSearchRun(s, decodeRun);
+        lines = matchLines(s.parsed);
+    }
+    const bool page = given(flags, pageFlag) != nullptr;
+    write([&](std::ostream& out) {
+        if (!page) {
+            for (int32_t l : lines) out << l + 1 << ':' << OutputPage::plainText(s.parsed.line(l)) << '\n';
+        } else if (format == "html") {
+            writeHtml(s.parsed, s.options.colors, out);
+        } else if (format == "rtf") {
+            writeRtf(s.parsed, s.options.colors, out);
+        } else {
+            writePlainText(s.parsed, out);
+        }
+    });
+    if (!lines.empty()) return 0;
+    err << "pexiton: search: " << noMatchText << "\n";
+    return 1;
+}
+
+std::string searchUsage() {
+    return "       pexiton search   -p PROTOCOL CRITERIA [--page] [options] FILE|-\n"
+           "                        the match-marked lines of the \"Parsed\" page as N:TEXT (exit 1: no match)\n"
+           "       pexiton extract  -p PROTOCOL CRITERIA [--egu-multiplier X] [--egu-offset Y] [options] FILE|-\n"
+           "                        the \"Extracted\" grid as CSV\n"
+           "\n"
+           "search and extract CRITERIA (the fields of the protocol's dialog):\n"
+           "  MODBUS search   [--rtu N [--rtu-dir to-or-from|to|from]] [--index REGISTER]   (no --rtu: any RTU)\n"
+           "  DNP3 search     [--rtu N [--rtu-dir ...]] [--class N] [--variation N] [--index N]\n"
+           "  IEC104 search   --address N --index IOA --object-type TYPE\n"
+           "  HEXASCII search --hex \"68 04 ...\" (1 to 8 bytes) | --ascii TEXT (up to 50 characters)\n"
+           "  MODBUS extract  --address N (--index REGISTER | --queries)\n"
+           "  DNP3 extract    --address N --index N\n"
+           "                  --kind status|analog|accumulator|digital-output|analog-output|control-block\n"
+           "                  [--class-scans]\n"
+           "  IEC104 extract  --address N --index IOA --object-type TYPE\n"
+           "  any protocol    search --time-gap MS (gaps between timestamp lines) | --text TEXT (any case)\n"
+           "  --page          print the whole page (--format text|html|rtf) instead of the matching lines\n";
+}
+
+}  // namespace pex

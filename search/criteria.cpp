@@ -1,0 +1,298 @@
+#include "search/criteria.h"
+
+#include "core/StringUtils.h"
+
+namespace pex {
+
+namespace {
+
+// ---- fields shared by several dialogs
+
+const CriteriaField rtuField{.name = "rtu", .kind = FieldKind::Number};
+// "To or From", "Only To", "Only From"; "Any RTU" is the rtu field switched off.
+const CriteriaField rtuDirField{
+    .name = "rtu-dir", .kind = FieldKind::Choice, .choices = {"to-or-from", "to", "from"}, .needs = "rtu"};
+const CriteriaField indexField{.name = "index", .kind = FieldKind::Number};
+const CriteriaField addressField{.name = "address", .kind = FieldKind::Number};
+const CriteriaField multiplierField{.name = "egu-multiplier", .kind = FieldKind::Real};
+const CriteriaField offsetField{.name = "egu-offset", .kind = FieldKind::Real};
+
+// IEC 104: common address of the ASDU, information object address, type identification.
+const CriteriaField iecAddressField{.name = "address", .kind = FieldKind::Number, .min = 0, .max = 65535};
+const CriteriaField iecIndexField{.name = "index", .kind = FieldKind::Number, .min = 0, .max = 16777216};
+const CriteriaField iecObjectField{.name = "object-type", .kind = FieldKind::Number, .min = 0, .max = 127};
+
+// ---- how each dialog sets the criteria
+
+void setRtu(const CriteriaReader& in, SearchCriteria& c) {
+    c.searchRtuToOrFrom = c.searchRtuTo = c.searchRtuFrom = maxInt32;
+    c.searchRtuFilter = true;
+    if (!in.checked("rtu")) {
+        c.searchRtuFilter = false;
+        return;
+    }
+    const int32_t rtu = in.number("rtu");
+    switch (in.choice("rtu-dir")) {
+        case 1: c.searchRtuTo = rtu; break;
+        case 2: c.searchRtuFrom = rtu; break;
+        default: c.searchRtuToOrFrom = rtu; break;
+    }
+}
+
+void setEgu(const CriteriaReader& in, ExtractCriteria& ex) {
+    ex.extractMultiplier = in.real("egu-multiplier", 1.0);
+    ex.extractOffset = in.real("egu-offset", 0.0);
+}
+
+void modbusSearch(const CriteriaReader& in, SearchDefs& d) {
+    setRtu(in, d.criteria);
+    d.criteria.searchIndexEnabled = in.checked("index");
+    d.criteria.searchIndex = in.number("index");
+}
+
+void dnpSearch(const CriteriaReader& in, SearchDefs& d) {
+    auto& c = d.criteria;
+    setRtu(in, c);
+    c.searchClassEnabled = in.checked("class");
+    c.searchClass = static_cast<uint8_t>(in.number("class"));
+    c.searchVariationEnabled = in.checked("variation");
+    c.searchVariation = static_cast<uint8_t>(in.number("variation"));
+    c.searchIndexEnabled = in.checked("index");
+    c.searchIndex = in.number("index");
+}
+
+void iecSearch(const CriteriaReader& in, SearchDefs& d) {
+    auto& c = d.criteria;
+    c.searchAddress = in.number("address");
+    c.searchIndex = in.number("index");
+    c.searchObjectType = in.number("object-type");
+    c.searchDataKind = dataIecObject;
+}
+
+void hexSearch(const CriteriaReader& in, SearchDefs& d) {
+    d.criteria.hexPattern = in.checked("ascii") ? in.bytes("ascii") : in.bytes("hex");
+}
+
+void modbusExtract(const CriteriaReader& in, SearchDefs& d) {
+    auto& ex = d.extract;
+    ex.extractAddress = in.number("address");
+    ex.extractIndex = in.number("index");
+    ex.modbusExtractMode = in.checked("queries") ? 1 : 0;
+    setEgu(in, ex);
+}
+
+void dnpExtract(const CriteriaReader& in, SearchDefs& d) {
+    auto& ex = d.extract;
+    ex.extractAddress = in.number("address");
+    ex.extractIndex = in.number("index");
+    if (const int item = in.choice("kind"); item >= 0) ex.extractDataKind = dataKindFromRadioItem(item);
+    ex.extractShowClassScans = in.checked("class-scans");
+    setEgu(in, ex);
+}
+
+void iecExtract(const CriteriaReader& in, SearchDefs& d) {
+    auto& ex = d.extract;
+    ex.extractAddress = in.number("address");
+    ex.extractIndex = in.number("index");
+    ex.extractObjectType = in.number("object-type");
+    ex.extractDataKind = dataIecObject;
+    setEgu(in, ex);
+}
+
+// One entry per dialog: its fields (the command line's flags) and how it sets the criteria.
+const std::vector<CriteriaMapping> mappings = {
+    {protocolMODBUS, CriteriaKind::Search,
+     {rtuField, rtuDirField, indexField}, modbusSearch},
+    {protocolDNP, CriteriaKind::Search,
+     {rtuField, rtuDirField, {.name = "class", .kind = FieldKind::Number, .min = 0, .max = 255},
+      {.name = "variation", .kind = FieldKind::Number, .min = 0, .max = 255}, indexField},
+     dnpSearch},
+    {protocolIEC104, CriteriaKind::Search, {iecAddressField, iecIndexField, iecObjectField}, iecSearch},
+    {protocolHEXASCII, CriteriaKind::Search,
+     {{.name = "hex", .kind = FieldKind::HexBytes, .conflicts = "ascii"},
+      {.name = "ascii", .kind = FieldKind::Chars, .maxLength = 50}},
+     hexSearch},
+    {protocolMODBUS, CriteriaKind::Extract,
+     {addressField, indexField, {.name = "queries", .kind = FieldKind::Switch, .conflicts = "index"}, multiplierField,
+      offsetField},
+     modbusExtract},
+    {protocolDNP, CriteriaKind::Extract,
+     {addressField, indexField,
+      {.name = "kind",
+       .kind = FieldKind::Choice,
+       .choices = {"status", "analog", "accumulator", "digital-output", "analog-output", "control-block"}},
+      {.name = "class-scans", .kind = FieldKind::Switch}, multiplierField, offsetField},
+     dnpExtract},
+    {protocolIEC104, CriteriaKind::Extract, {iecAddressField, iecIndexField, iecObjectField, multiplierField, offsetField},
+     iecExtract},
+};
+
+}  // namespace
+
+const std::vector<CriteriaMapping>& criteriaMappings() { return mappings; }
+
+const CriteriaMapping* criteriaMapping(supported_protocols p, CriteriaKind kind) {
+    for (const auto& m : mappings)
+        if (m.protocol == p && m.kind == kind) return &m;
+    return nullptr;
+}
+
+const CriteriaField* CriteriaMapping::field(std::string_view name) const {
+    for (const auto& f : fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+void applyCriteria(const CriteriaMapping& mapping, const CriteriaInput& input, SearchDefs& defs) {
+    mapping.apply(CriteriaReader(mapping, input), defs);
+}
+
+// ---- reading the fields
+
+const FieldValue* CriteriaReader::value(std::string_view name) const {
+    const auto it = input_.find(name);
+    return it == input_.end() ? nullptr : &it->second;
+}
+
+int32_t CriteriaReader::number(std::string_view name) const {
+    const FieldValue* v = value(name);
+    const CriteriaField* f = mapping_.field(name);
+    int64_t x;
+    if (!v || !f || !parseInteger(v->text, x) || x < f->min || x > f->max) return 0;
+    return static_cast<int32_t>(x);
+}
+
+double CriteriaReader::real(std::string_view name, double fallback) const {
+    const FieldValue* v = value(name);
+    double x;
+    return v && parseReal(v->text, x, true) ? x : fallback;
+}
+
+bool CriteriaReader::checked(std::string_view name) const {
+    const FieldValue* v = value(name);
+    return v && v->checked;
+}
+
+int CriteriaReader::choice(std::string_view name) const {
+    const FieldValue* v = value(name);
+    const CriteriaField* f = mapping_.field(name);
+    int64_t x;
+    if (!v || !f || !parseInteger(v->text, x) || x < 0 || x >= static_cast<int64_t>(f->choices.size())) return -1;
+    return static_cast<int>(x);
+}
+
+std::vector<uint8_t> CriteriaReader::bytes(std::string_view name) const {
+    const FieldValue* v = value(name);
+    const CriteriaField* f = mapping_.field(name);
+    if (!v || !f) return {};
+    bool ok;
+    if (f->kind == FieldKind::HexBytes) return hexPatternBytes(v->text, false, ok);
+    std::vector<uint8_t> b = latin1Bytes(v->text, false, ok);
+    if (f->maxLength > 0 && b.size() > f->maxLength) b.resize(f->maxLength);
+    return b;
+}
+
+// ---- the command line's stricter reading
+
+std::optional<std::string> strictFieldText(const CriteriaField& f, std::string_view text, std::string& why) {
+    switch (f.kind) {
+        case FieldKind::Number: {
+            int64_t x;
+            if (!parseInteger(text, x)) {
+                why = "not a whole number: " + std::string(text);
+                return std::nullopt;
+            }
+            if (x < f.min || x > f.max) {
+                why = std::to_string(x) + " is outside " + std::to_string(f.min) + " to " + std::to_string(f.max);
+                return std::nullopt;
+            }
+            return std::to_string(x);
+        }
+        case FieldKind::Real: {
+            double x;
+            if (!parseReal(text, x, false)) {
+                why = "not a number: " + std::string(text);
+                return std::nullopt;
+            }
+            return trim(text);
+        }
+        case FieldKind::Choice: {
+            const std::string wanted = upperCase(trim(text));
+            std::string names;
+            for (size_t i = 0; i < f.choices.size(); ++i) {
+                if (upperCase(f.choices[i]) == wanted) return std::to_string(i);
+                names += (i ? "|" : "") + std::string(f.choices[i]);
+            }
+            why = "expected " + names + ", got: " + std::string(text);
+            return std::nullopt;
+        }
+        case FieldKind::Switch: return std::string();
+        case FieldKind::HexBytes: {
+            bool ok;
+            const auto b = hexPatternBytes(text, true, ok);
+            if (!ok || b.empty()) {
+                why = "expected 1 to 8 hexadecimal bytes such as \"68 04\", got: " + std::string(text);
+                return std::nullopt;
+            }
+            return std::string(text);
+        }
+        case FieldKind::Chars: {
+            bool ok;
+            const auto b = latin1Bytes(text, true, ok);
+            if (!ok || b.empty() || b.size() > f.maxLength) {
+                why = "expected 1 to " + std::to_string(f.maxLength) + " Latin-1 characters";
+                return std::nullopt;
+            }
+            return std::string(text);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<uint8_t> hexPatternBytes(std::string_view text, bool strict, bool& ok) {
+    std::vector<uint8_t> out;
+    ok = true;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        const std::string_view t = text.substr(i, end - i);
+        i = end;
+        const bool valid = t.size() <= 2 && isHexDigit(t[0]) && (t.size() == 1 || isHexDigit(t[1]));
+        if (!valid || out.size() == 8) {
+            ok = !strict;
+            break;
+        }
+        out.push_back(static_cast<uint8_t>(t.size() == 1 ? hexDigitValue(t[0]) : hexPairToByte(t)));
+    }
+    return out;
+}
+
+std::vector<uint8_t> latin1Bytes(std::string_view text, bool strict, bool& ok) {
+    std::vector<uint8_t> out;
+    ok = true;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // Two-byte sequences C2 80 .. C3 BF are U+0080 .. U+00FF.
+        const bool latin1 = (c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
+                            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
+        if (!latin1) {
+            ok = !strict;
+            break;
+        }
+        out.push_back(static_cast<uint8_t>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F)));
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace pex
