@@ -211,13 +211,6 @@ void OutputPage::truncate(int32_t lines) {
                   ranges_.end());
 }
 
-// The old text stays unused in its chunk; lines are replaced rarely.
-void OutputPage::replaceText(int32_t i, std::string_view text) {
-    LineSpan& sp = spans_[static_cast<size_t>(i)];
-    textBytes_ = textBytes_ - sp.length + text.size();
-    sp = store(text);
-}
-
 void OutputPage::removeRanges(BackgroundRole role) {
     ranges_.erase(std::remove_if(ranges_.begin(), ranges_.end(),
                                  [role](const BackgroundRange& r) { return r.role == role; }),
