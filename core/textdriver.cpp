@@ -97,8 +97,9 @@ size_t TextDriver::collectGroup(size_t start) {
         if (hasData) {
             if ((kind != lkData && kind != lkPageHeader && kind != lkTranslator) || s_.currentDirection != groupDir)
                 return i;
-        } else if (continuation && kind == lkData && s_.currentDirection != pendingDir) {
-            // The pending incomplete message will not be continued.
+        } else if (continuation && s_.currentDirection != pendingDir) {
+            // A line of another direction (data, "X:" or "M:"): the pending
+            // incomplete message will not be continued.
             flushPendingAsExtraneous();
             continuation = false;
         }
