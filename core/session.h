@@ -36,6 +36,9 @@ public:
     supported_files LoadedFileType = filetypeUNKNOWN;
     supported_protocols selectedProtocol = protocolHEXASCII;
     bool modbusLastWasQuery = false;  // last Modbus message decoded was a query
+    // Connection of the packet being decoded (pcap: its number in the packet
+    // table's connections); 0 for text and trap input, which have none.
+    int32_t currentConnection = 0;
     int64_t lastTimestamp = 0;        // time-gap search, ms
     // What the capture readers keep for their drivers, from loading to decoding.
     std::shared_ptr<PcapImport> pcapImport;
