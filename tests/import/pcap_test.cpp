@@ -384,11 +384,11 @@ TEST(PcapDriver, MessageSplitOverTwoPacketsIsDecodedOnce) {
     const std::string ts3 =
         "July 03, 2017 at 12:34:56.789 Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=2    ";
     const std::string frame = "00 01 00 00 00 07 01 03 04 00 0A 00 0B" + std::string(22, ' ') + "frame";
-    // The incomplete last frame is dropped without output.
-    expectLines(pageLines(s),
-                {"MS: .pcap file loaded. Number of IP packets: 3", " ", ts + "  ", " ", frame, " ", ts3 + "  ", " "});
+    // The last frame never completes: at the end of the capture its bytes are one extraneous block.
+    expectLines(pageLines(s), {"MS: .pcap file loaded. Number of IP packets: 3", " ", ts + "  ", " ", frame, " ",
+                               ts3 + "  ", " ", "00 02 00 00 00 10 01 03   (extraneous:8)", " "});
     EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
-    EXPECT_EQ(s.parseStats.totalMessages[X], 0);
+    EXPECT_EQ(s.parseStats.totalMessages[X], 1);
     // The second segment's first byte keeps its packet flag and marks the frame line.
     EXPECT_EQ(s.traceByte(Q, 0).errorBits, 0);
     EXPECT_EQ(s.traceByte(Q, 8).errorBits, errFirstByteOfPacket);
