@@ -372,7 +372,7 @@ TEST(DnpObjects, LongObjectsAndAttributeLines) {
                                                           0x03, 0, 0, 0, 0, 0, 0, 0})));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[5], std31("01 00", "QTY: 1"));
-    EXPECT_EQ(lines[6], "05 00 41 01 E8 03 00 00^7D A2");
+    EXPECT_EQ(lines[6], "05 00 41 01 E8 03 00 00^7D A2 ");  // an extra line: every byte keeps its separator
     EXPECT_EQ(lines[7], std31("00 00 00 00 00^FF FF",
                               "DO 5 Control Block: CLOSE/PULSE-ON, Count: 1 On-Time: 1000 ms.  Off-Time: 0 ms. Success"));
 

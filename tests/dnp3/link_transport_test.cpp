@@ -172,11 +172,11 @@ TEST(DnpLink, WideLayoutOfAMultiBlockFrame) {
                            wide55(ind(7) + "00", "QUAL x00 (no index, 1 byte start/stop)"),
                            wide55(ind(8) + "00 05", "POINTS: 0-5"),
                            wide55(ind(10) + "01 01 00 00 00", "AI 0 = 1 [Online]"),
-                           ind(15) + "01^77 BD",
+                           ind(15) + "01^77 BD ",  // an extra line keeps its last separator
                            wide55("02 00 00 00", "AI 1 = 2 [Online]"),
                            wide55(ind(4) + "01 03 00 00 00", "AI 2 = 3 [Online]"),
                            wide55(ind(9) + "01 04 00 00 00", "AI 3 = 4 [Online]"),
-                           ind(14) + "01 05^F6 E5",
+                           ind(14) + "01 05^F6 E5 ",
                            wide55("00 00 00", "AI 4 = 5 [Online]"),
                            wide55(ind(3) + "01 06 00 00 00^7B C8", "AI 5 = 6 [Online]"),
                            " ",
@@ -225,6 +225,39 @@ TEST(DnpTransport, ResentSegmentIsShownOnce) {
                     std31("01 02 00^61 E3", "See previous parsing"),
                     " ",
                 });
+}
+
+// The same frame twice, a middle segment of a fragment never seen: the resend
+// has no function code to go on from either.
+TEST(DnpTransport, ResendWithoutAFunctionCodeCannotContinue) {
+    const std::string frame = "R: 05 64 08 44 01 00 0A 00 D9 03 05 01 02 55 47\n";
+    Session s;
+    expectLines(texts(decodeDnp(s, frame + frame)),
+                {"DATALINK: From (remote): 10 To: 1 Size: 8 PRIM user data (no DL confirm), flags: PRM,",
+                 "TRANSPORT: Seq:5 (middle)  (fragment start missing from datastream) -- Application header not in "
+                 "datastream",
+                 "CANNOT CONTINUE", "",
+                 "DATALINK: From (remote): 10 To: 1 Size: 8 PRIM user data (no DL confirm), flags: PRM,",
+                 "TRANSPORT: Seq:5 (middle)  (resend of same sequence, DNPparse cannot reparse at this time, see prior "
+                 "parse) -- Application header not in datastream",
+                 "See previous parsing", "CANNOT CONTINUE", ""});
+}
+
+// A bad CRC on the second block: the first block's 18 bytes are one run, cut
+// in two lines in the Standard layout; the extra line keeps its last blank.
+TEST(DnpLink, ExtraLinesOfARunKeepTheirSeparators) {
+    const std::string frame =
+        "R: 05 64 17 44 01 00 0B 00 B4 94 C0 C0 81 00 00 1E 02 00 00 01 01 0A 00 01 14 00 8A 51 01 02 0C B8\n";
+    const std::string link = "DATALINK: From (remote): 11 To: 1 Size: 23 PRIM user data (no DL confirm), flags: PRM,";
+    const std::string crc = "CRC ERROR:  calculated CRC:  0x380D";
+    Session s;
+    expectLines(decodeDnp(s, frame), {std31("05 64 17 44 01 00 0B 00^B4 94", link), "C0 C0 81 00 00 1E 02 00 00 01 ",
+                                      std31("01 0A 00 01 14 00^8A 51", ""), std31("01 02^0C B8", crc), " "});
+    Session w;
+    w.options.dnpFormatWide = true;
+    expectLines(decodeDnp(w, frame), {wide55("05 64 17 44 01 00 0B 00^B4 94", link),
+                                      wide55("C0 C0 81 00 00 1E 02 00 00 01 01 0A 00 01 14 00^8A 51", ""),
+                                      wide55("01 02^0C B8", crc), " "});
 }
 
 TEST(DnpTransport, ObjectCutByTheFrameEndContinuesInTheNextFrame) {
