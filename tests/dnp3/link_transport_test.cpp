@@ -260,6 +260,77 @@ TEST(DnpLink, ExtraLinesOfARunKeepTheirSeparators) {
                                       wide55("01 02^0C B8", crc), " "});
 }
 
+// Text traces in both layouts: the index prefix of a qualifier of 0x70 or more,
+// the fields a failed file-object check has read, and the object state an
+// invalid range leaves to the stream's next frame.
+TEST(DnpObjectsInBothLayouts, QualifierFileCheckAndInvalidRange) {
+    struct Case {
+        const char* name;
+        const char* trace;
+        std::vector<std::pair<std::string, std::string>> lines;  // hex column (Standard), text
+        std::vector<std::string> wideHex;                        // hex column (Wide), line by line
+    };
+    auto link = [](int src, int size) {
+        return "DATALINK: From (remote): " + std::to_string(src) + " To: 1 Size: " + std::to_string(size) +
+               " PRIM user data (no DL confirm), flags: PRM,";
+    };
+    const std::string app = "APP LAYER: Seq:0 First&Final: remote response (no App-Confirm)";
+    const std::string ai16 = "OBJ: 30 VAR 2 (Analog Input 16-bit w/flags)";
+    const std::vector<Case> cases = {
+        {"qualifier 0x97: no index prefix, the values in step",
+         "R: 05 64 14 44 01 00 0C 00 85 80 C0 C0 81 00 00 1E 02 97 02 01 0A 00 01 14 00 D5 24\n",
+         {{"05 64 14 44 01 00 0C 00^85 80", link(12, 20)}, {"C0", "TRANSPORT: Seq:0 First&Final"}, {"C0 81", app},
+          {"00 00", "IIN FLAGS: (none)"}, {"1E 02", ai16}, {"97", "QUAL x97 (1-byte index, 1 byte qty)"},
+          {"02", "QTY: 2"}, {"01 0A 00", "= 10 [Online]"}, {"01 14 00^D5 24", "= 20 [Online]"}},
+         {"05 64 14 44 01 00 0C 00^85 80", "C0", "   C0 81", "         00 00", "               1E 02",
+          "                     97", "                        02", "                           01 0A 00",
+          "                                    01 14 00^D5 24"}},
+        {"file command one byte short: its name offset and size are read",
+         "R: 05 64 2E 44 01 00 0D 00 E3 1E C0 C0 81 00 00 46 03 5B 01 1E 00 1A 00 05 00 00 DA D0 00 00 00 00 00 A4 01 "
+         "DE AD BE EF E8 03 00 00 01 F5 3D 00 00 04 2A 00 61 2E 74 78 7E BA\n",
+         {{"05 64 2E 44 01 00 0D 00^E3 1E", link(13, 46)}, {"C0", "TRANSPORT: Seq:0 First&Final"}, {"C0 81", app},
+          {"00 00", "IIN FLAGS: (none)"}, {"46 03", "OBJ: 70 VAR 3 (File Control - Command)"},
+          {"5B", "QUAL x5B (2-byte size, variable array)"}, {"01", "QTY: 1"}, {"1E 00", "Object Size: 30"},
+          {"1A 00 05 00", "garbled response"}, {"00^DA D0 ", ""},
+          {"00 00 00 00 00 A4 01 DE AD BE EF E8 03 00 00 01^F5 3D ", ""},
+          {"00 00 04 2A 00 61 2E 74 78^7E BA", "(26 remaining bytes to be processed with next fragment)"}},
+         {"05 64 2E 44 01 00 0D 00^E3 1E", "C0", "   C0 81", "         00 00", "               46 03",
+          "                     5B", "                        01", "                           1E 00",
+          "                                 1A 00 05 00", "                                             00^DA D0 ",
+          "00 00 00 00 00 A4 01 DE AD BE EF E8 03 00 00 01^F5 3D ", "00 00 04 2A 00 61 2E 74 78^7E BA"}},
+        {"stop below start: the next frame goes on under the same header",
+         "R: 05 64 12 44 01 00 0E 00 B9 F0 40 C0 81 00 00 1E 02 00 05 03 01 0A 00 B4 70\n"
+         "R: 05 64 09 44 01 00 0E 00 F4 81 81 01 14 00 91 C0\n",
+         {{"05 64 12 44 01 00 0E 00^B9 F0", link(14, 18)}, {"40", "TRANSPORT: Seq:0 First"}, {"C0 81", app},
+          {"00 00", "IIN FLAGS: (none)"}, {"1E 02", ai16}, {"00", "QUAL x00 (no index, 1 byte start/stop)"},
+          {"05 03", "-- INVALID"}, {"01 0A 00^B4 70", "(3 remaining bytes to be processed with next fragment)"},
+          {"", ""}, {"05 64 09 44 01 00 0E 00^F4 81", link(14, 9)},
+          {"81", "TRANSPORT: Seq:1 Final  -- FROM AH FUNC 0x81"},
+          {"", "Unknown:  Obj: 30, Var: 2, Qty Expected: -1, Qty Received: 0"},
+          {"01 14 00^91 C0", "(6 remaining bytes to be processed with next fragment)"}},
+         {"05 64 12 44 01 00 0E 00^B9 F0", "40", "   C0 81", "         00 00", "               1E 02",
+          "                     00", "                        05 03", "                              01 0A 00^B4 70",
+          "", "05 64 09 44 01 00 0E 00^F4 81", "81", "", "   01 14 00^91 C0"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> standard, wide;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const auto& [hex, text] = c.lines[i];
+            const bool blank = hex.empty() && text.empty();
+            // Extra lines of a run (no text) are written as they are.
+            standard.push_back(blank ? " " : text.empty() && hex.back() == ' ' ? hex : std31(hex, text));
+            wide.push_back(blank ? " " : text.empty() && c.wideHex[i].back() == ' ' ? c.wideHex[i] : wide55(c.wideHex[i], text));
+        }
+        standard.push_back(" ");
+        wide.push_back(" ");
+        Session s;
+        expectLines(decodeDnp(s, c.trace), standard, std::string(c.name) + " (Standard)");
+        Session w;
+        w.options.dnpFormatWide = true;
+        expectLines(decodeDnp(w, c.trace), wide, std::string(c.name) + " (Wide)");
+    }
+}
+
 TEST(DnpTransport, ObjectCutByTheFrameEndContinuesInTheNextFrame) {
     Session s;
     const Bytes first = response({0x1E, 0x02, 0x00, 0x00, 0x01, 0x01, 0xFE, 0xFF, 0x01, 0x10}, 0x40);
