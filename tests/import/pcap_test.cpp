@@ -647,13 +647,19 @@ TEST(PcapCli, FilterFlagsAndUnparsedPage) {
     EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
                         "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0      ");
 
-    // A refused capture: the reader's text on stderr and a failure status.
-    std::ostringstream outBad, errBad;
-    const std::string bad = dir.write("bad.pcap", PcapWriter(0xA1B2C3D4, 113).bytes);
-    EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 1);
-    EXPECT_NE(errBad.str().find("Your pcap file has network type ID of 113\nOnly type ID 1 (Ethernet) is supported"),
-              std::string::npos)
-        << errBad.str();
+    // Refused captures: each message box as its title and text on one line, and a failure status.
+    for (const auto& [file, box] : {std::pair{PcapWriter(0xA1B2C3D4, 113), std::string("pexiton: PCAP file network type error: "
+                                                                            "Your pcap file has network type ID of 113 "
+                                                                            "Only type ID 1 (Ethernet) is supported\n")},
+                                    std::pair{PcapWriter(0xD4C3B2A1), std::string("pexiton: File is Byte Swapped: Not "
+                                                                                  "currently supported. Contact your "
+                                                                                  "support represnetative\n")}}) {
+        std::ostringstream outBad, errBad;
+        const std::string bad = dir.write("bad.pcap", file.bytes);
+        EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 2);
+        EXPECT_EQ(errBad.str(), box + "pexiton: File read error: Unable to open file\n");
+        EXPECT_EQ(outBad.str(), "");
+    }
 }
 
 }  // namespace
