@@ -513,14 +513,7 @@ TEST(PcapDriver, MessagesInsideAPacketTakeThePacketsDirection) {
                      0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x01, 0x04, 0x00, 0x10, 0x00, 0x01},
                     1));
     Session s;
-    s.options.pcap.ipv4Filter = true;
-    s.options.pcap.ipv4 = {10, 0, 0, 1};
-    s.options.modbus.encoding = ModbusTCP;
-    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
-    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
-    s.LoadedFileType = filetypePCAP;
-    selectProtocol(s, protocolMODBUS);
-    ASSERT_TRUE(decode(s));
+    decodeModbusCapture(s, w);
     int queries = 0;
     for (const auto& line : pageLines(s)) {
         if (line.find("Query:") != std::string::npos) ++queries;
