@@ -135,7 +135,7 @@ public:
         }
         const bool swapped = b < a;
         const Key key{pk.tcp, pk.ipType, swapped ? b : a, swapped ? a : b};
-        auto [it, added] = numbers_.try_emplace(key, Entry{static_cast<int32_t>(numbers_.size()), swapped});
+        const auto it = numbers_.try_emplace(key, Entry{static_cast<int32_t>(numbers_.size()), swapped}).first;
         pk.connection = it->second.number;
         pk.connectionSide = swapped == it->second.firstSwapped ? 0 : 1;
     }
@@ -371,6 +371,7 @@ private:
         uint32_t nextSeq;  // TCP: the sequence number that continues them
     };
     using StreamKey = std::pair<int32_t, uint8_t>;  // connection, side
+    static constexpr int64_t maxCopiedBytes = int64_t{1} << 20;  // element R beyond the capture's own size
     static StreamKey streamOf(const internal_ip_packet_type& pk) { return {pk.connection, pk.connectionSide}; }
 
     void decodePacket(int32_t n);
@@ -456,18 +457,20 @@ void PcapDriver::decodePacket(int32_t n) {
     }
     const Pending p = found->second;
     pending_.erase(found);
-    if (pk.tcp && pk.tcpSeq != p.nextSeq) {
-        // A gap in the stream (a segment the capture missed, or a repeat).
-        flush(p);
-        s_.currentConnection = pk.connection;
-        decodeRun(Q, pk.dataStart, pk.dataStop, n);
-        return;
-    }
-    if (p.zd == Q && p.last + 1 == pk.dataStart) {
+    if (p.zd == Q && p.last + 1 == pk.dataStart && (!pk.tcp || pk.tcpSeq == p.nextSeq)) {
         decodeRun(Q, p.first, pk.dataStop, n);
         return;
     }
     const bool atEndOfR = p.zd == R && p.last == s_.traceSize(R) - 1;
+    // A gap in the stream (a segment the capture missed, or a repeat) ends the
+    // pending message. So do streams that interleave without ever completing
+    // one: copies stay a fraction of the capture.
+    const int64_t copied = int64_t{s_.traceSize(R)} + (atEndOfR ? 0 : p.last - p.first + 1) + pk.len;
+    if ((pk.tcp && pk.tcpSeq != p.nextSeq) || copied > int64_t{imp_.totalBytes} + maxCopiedBytes) {
+        flush(p);
+        decodeRun(Q, pk.dataStart, pk.dataStop, n);
+        return;
+    }
     const int32_t first = atEndOfR ? p.first : copyToR(p.zd, p.first, p.last);
     const int32_t last = copyToR(Q, pk.dataStart, pk.dataStop) + pk.len - 1;
     decodeRun(R, first, last, n);
