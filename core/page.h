@@ -40,6 +40,9 @@ public:
     void removeRanges(BackgroundRole role);
 
     void clear();
+    // Drops the lines from `lines` on (and their ranges): what a driver wrote
+    // ahead of a message that turned out to be incomplete.
+    void truncate(int32_t lines);
     size_t textBytes() const { return textBytes_; }
 
     // Number of marker characters among the first two characters of a line.

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "core/StringUtils.h"
@@ -117,6 +118,48 @@ bool classifyFrame(const uint8_t* p, size_t caplen, FrameInfo& f) {
     return true;
 }
 
+// ---- connections
+
+// Numbers the connections of a capture in the order they first appear.
+class ConnectionNumbers {
+public:
+    // Sets the packet's connection number and side.
+    void assign(internal_ip_packet_type& pk) {
+        End a{pk.sport, {}}, b{pk.dport, {}};
+        if (pk.ipType == IPV4) {
+            a.addr = {pk.ipv4_src.byte1, pk.ipv4_src.byte2, pk.ipv4_src.byte3, pk.ipv4_src.byte4};
+            b.addr = {pk.ipv4_dest.byte1, pk.ipv4_dest.byte2, pk.ipv4_dest.byte3, pk.ipv4_dest.byte4};
+        } else {
+            a.addr = pk.ipv6_src.bytes;
+            b.addr = pk.ipv6_dest.bytes;
+        }
+        const bool swapped = b < a;
+        const Key key{pk.tcp, pk.ipType, swapped ? b : a, swapped ? a : b};
+        const auto it = numbers_.try_emplace(key, Entry{static_cast<int32_t>(numbers_.size()), swapped}).first;
+        pk.connection = it->second.number;
+        pk.connectionSide = swapped == it->second.firstSwapped ? 0 : 1;
+    }
+    int32_t count() const { return static_cast<int32_t>(numbers_.size()); }
+
+private:
+    struct End {
+        uint16_t port;
+        std::array<uint8_t, 16> addr;
+        auto operator<=>(const End&) const = default;
+    };
+    struct Key {
+        bool tcp;
+        ip_type family;
+        End low, high;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Entry {
+        int32_t number;
+        bool firstSwapped;  // whether the first packet went from the high end to the low end
+    };
+    std::map<Key, Entry> numbers_;
+};
+
 // ---- reader
 
 class PcapReader {
@@ -137,6 +180,7 @@ private:
     PcapImport* imp_ = nullptr;
     uint32_t lastSequence_ = initialTcpSequence;
     bool full_ = false;
+    ConnectionNumbers connections_;
 };
 
 int64_t PcapReader::readBytes(uint8_t* buf, size_t n) {
@@ -225,6 +269,7 @@ bool PcapReader::run() {
     }
     imp->acceptedPackets = static_cast<int32_t>(imp->packets.size());
     imp->totalBytes = static_cast<int32_t>(s_.traceData[Q].data.size());
+    imp->connections = connections_.count();
     s_.pcapImport = std::move(imp);
     return true;
 }
@@ -299,10 +344,19 @@ void PcapReader::addPacket(const uint8_t* frame, size_t caplen, int64_t timeMs) 
     pk.dataStart = static_cast<int32_t>(start);
     pk.dataStop = static_cast<int32_t>(start) + pk.len - 1;
     pk.timeMs = timeMs;
+    pk.tcp = f.tcp;
+    pk.tcpSeq = f.sequence;
+    connections_.assign(pk);
     imp.packets.push_back(pk);
 }
 
 // ---- driver
+//
+// Each packet continues only the incomplete message of its own stream (its
+// connection and sending end). When packets of other streams came between, the
+// message is put together in element R: the pending bytes and the packet are
+// copied there (each copy keeps its btime, flags and trace index in
+// trapFileIdx) and decoded from the copy.
 
 class PcapDriver {
 public:
@@ -310,16 +364,38 @@ public:
     void run();
 
 private:
-    // Decodes the messages of one packet run; returns its last index, which
-    // moves on when a message continues in later packets.
-    int32_t decodeRun(int32_t first, int32_t last, int32_t n);
+    // Bytes of an incomplete message waiting for the next packet of their stream.
+    struct Pending {
+        directionType zd;  // Q: the bytes in place; R: a copy
+        int32_t first, last;
+        uint32_t nextSeq;  // TCP: the sequence number that continues them
+    };
+    using StreamKey = std::pair<int32_t, uint8_t>;  // connection, side
+    static constexpr int64_t maxCopiedBytes = int64_t{1} << 20;  // element R beyond the capture's own size
+    static StreamKey streamOf(const internal_ip_packet_type& pk) { return {pk.connection, pk.connectionSide}; }
+
+    void decodePacket(int32_t n);
+    // Decodes the messages of element zd from first to last, the last bytes
+    // coming from packet n; an incomplete message waits for n's stream.
+    void decodeRun(directionType zd, int32_t first, int32_t last, int32_t n);
+    // Pending bytes that will not be completed: one extraneous block.
+    void flush(const Pending& p);
+    // Copies bytes to the end of element R; returns the index of the first copy.
+    int32_t copyToR(directionType zd, int32_t first, int32_t last);
+    // Packet number of a byte of element Q or of its copy in R.
+    int32_t packetOf(directionType zd, int32_t index) const;
+    // The timestamp line of a message starting at the byte; returns its text.
+    std::string messageHeader(directionType zd, int32_t first);
     std::string headerText(int32_t n) const;
-    void dumpToUnparsed(int32_t first, int32_t last) { hex_.parseMessage(Q, first, last, true, maxInt32); }
+    void dumpToUnparsed(directionType zd, int32_t first, int32_t last) {
+        hex_.parseMessage(zd, first, last, true, maxInt32);
+    }
 
     Session& s_;
     ProtocolDecoder& dec_;
     const PcapImport& imp_;
     HexDecoder hex_;
+    std::map<StreamKey, Pending> pending_;
 };
 
 std::string PcapDriver::headerText(int32_t n) const {
@@ -333,6 +409,7 @@ std::string PcapDriver::headerText(int32_t n) const {
 
 void PcapDriver::run() {
     dec_.beginParse();
+    s_.traceData[R].data.clear();
     const PcapOptions& o = imp_.filters;
     std::string summary = "MS: .pcap file loaded.";
     if (o.ipv4Filter) summary += " IPv4 address filter: " + ipv4Text(ipv4FromBytes(o.ipv4));
@@ -350,71 +427,132 @@ void PcapDriver::run() {
     s_.parseStats.totalBytes = imp_.totalBytes;
 
     ProgressClock progress;
-    int32_t index = 0;
-    while (index < imp_.totalBytes) {
+    const int32_t packets = static_cast<int32_t>(imp_.packets.size());
+    for (int32_t n = 0; n < packets; ++n) {
         if (progress.due())
-            s_.showProgress("Parsing PCAP file: " + percentText(index, imp_.totalBytes) + " percent complete");
-        int32_t n;
-        const int32_t last = packetRunEnd(s_, index, n);
-        if (last < index) break;
-        s_.currentTimestamp = captureDateTime(imp_.packets[static_cast<size_t>(n)].timeMs);
-        index = decodeRun(index, last, n) + 1;
+            s_.showProgress("Parsing PCAP file: " + percentText(imp_.packets[static_cast<size_t>(n)].dataStart,
+                                                                imp_.totalBytes) +
+                            " percent complete");
+        decodePacket(n);
     }
+    // The capture ends: what is still pending will not be completed, shown in capture order.
+    std::vector<Pending> left;
+    for (const auto& [key, p] : pending_) left.push_back(p);
+    pending_.clear();
+    std::sort(left.begin(), left.end(), [this](const Pending& a, const Pending& b) {
+        return s_.traceByte(a.zd, a.first).trapFileIdx < s_.traceByte(b.zd, b.first).trapFileIdx;
+    });
+    for (const Pending& p : left) flush(p);
     s_.currentTimestamp = s_.captureStartTime;
     dec_.endParse();
 }
 
-int32_t PcapDriver::decodeRun(int32_t first, int32_t last, int32_t n) {
-    while (first <= last) {
-        int32_t firstPacket;
-        packetRunEnd(s_, first, firstPacket);
-        const int64_t timeMs = imp_.packets[static_cast<size_t>(firstPacket)].timeMs;
-        const std::string text = captureDateTimeText(timeMs) + headerText(n);
-        s_.addline_to_unparsed_tab("");
-        s_.addline_to_unparsed_tab(text);
-        s_.addline_to_unparsed_tab("");
-        s_.addline_timestamp(text, Q, captureDateTime(timeMs));
+void PcapDriver::decodePacket(int32_t n) {
+    const internal_ip_packet_type& pk = imp_.packets[static_cast<size_t>(n)];
+    s_.currentConnection = pk.connection;
+    const auto found = pending_.find(streamOf(pk));
+    if (found == pending_.end()) {
+        decodeRun(Q, pk.dataStart, pk.dataStop, n);
+        return;
+    }
+    const Pending p = found->second;
+    pending_.erase(found);
+    if (p.zd == Q && p.last + 1 == pk.dataStart && (!pk.tcp || pk.tcpSeq == p.nextSeq)) {
+        decodeRun(Q, p.first, pk.dataStop, n);
+        return;
+    }
+    const bool atEndOfR = p.zd == R && p.last == s_.traceSize(R) - 1;
+    // A gap in the stream (a segment the capture missed, or a repeat) ends the
+    // pending message. So do streams that interleave without ever completing
+    // one: copies stay a fraction of the capture.
+    const int64_t copied = int64_t{s_.traceSize(R)} + (atEndOfR ? 0 : p.last - p.first + 1) + pk.len;
+    if ((pk.tcp && pk.tcpSeq != p.nextSeq) || copied > int64_t{imp_.totalBytes} + maxCopiedBytes) {
+        flush(p);
+        decodeRun(Q, pk.dataStart, pk.dataStop, n);
+        return;
+    }
+    const int32_t first = atEndOfR ? p.first : copyToR(p.zd, p.first, p.last);
+    const int32_t last = copyToR(Q, pk.dataStart, pk.dataStop) + pk.len - 1;
+    decodeRun(R, first, last, n);
+}
 
-        if (byteRecord* b = s_.traceBytePtr(Q, first)) {
+int32_t PcapDriver::copyToR(directionType zd, int32_t first, int32_t last) {
+    auto& dest = s_.traceData[R].data;
+    const int32_t at = static_cast<int32_t>(dest.size());
+    if (zd == R) {
+        // Copy through an index: the source lives in the vector that grows.
+        for (int32_t i = first; i <= last; ++i) dest.push_back(dest[static_cast<size_t>(i)]);
+    } else {
+        const auto& src = s_.traceData[Q].data;
+        dest.insert(dest.end(), src.begin() + first, src.begin() + last + 1);
+    }
+    return at;
+}
+
+int32_t PcapDriver::packetOf(directionType zd, int32_t index) const {
+    int32_t n = 0;
+    packetRunEnd(s_, s_.traceByte(zd, index).trapFileIdx, n);
+    return n;
+}
+
+std::string PcapDriver::messageHeader(directionType zd, int32_t first) {
+    const int32_t n = packetOf(zd, first);
+    const int64_t timeMs = imp_.packets[static_cast<size_t>(n)].timeMs;
+    s_.currentTimestamp = captureDateTime(timeMs);
+    const std::string text = captureDateTimeText(timeMs) + headerText(n);
+    s_.addline_timestamp(text, Q, s_.currentTimestamp);
+    return text;
+}
+
+void PcapDriver::flush(const Pending& p) {
+    const std::string text = messageHeader(p.zd, p.first);
+    s_.addline_to_unparsed_tab("");
+    s_.addline_to_unparsed_tab(text);
+    s_.addline_to_unparsed_tab("");
+    dumpToUnparsed(p.zd, p.first, p.last);
+    s_.addline_extraneous(p.zd, p.first, p.last - p.first + 1);
+}
+
+void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_t n) {
+    const internal_ip_packet_type& pk = imp_.packets[static_cast<size_t>(n)];
+    while (first <= last) {
+        const int32_t pageMark = s_.parsed.lineCount();
+        const std::string text = messageHeader(zd, first);
+        if (byteRecord* b = s_.traceBytePtr(zd, first)) {
             b->errorBits = 0;
             // A message that starts inside a packet (pipelined requests, several
             // responses in one segment) has the direction of its packet.
-            if (b->dir == U) b->dir = s_.traceByte(Q, imp_.packets[static_cast<size_t>(firstPacket)].dataStart).dir;
+            if (b->dir == U) b->dir = s_.traceByte(Q, imp_.packets[static_cast<size_t>(packetOf(zd, first))].dataStart).dir;
         }
         int32_t extraneous = 0;
-        int32_t result = dec_.parseMessage(Q, first, last, extraneous);
-        bool dropped = false;
-        while (result < 0 && extraneous <= 0) {
-            // Incomplete: the message goes on in the next packet.
-            if (last + 1 >= imp_.totalBytes) {
-                dropped = true;
-                break;
-            }
-            last = packetRunEnd(s_, last + 1, n);
-            extraneous = 0;
-            result = dec_.parseMessage(Q, first, last, extraneous);
+        int32_t result = dec_.parseMessage(zd, first, last, extraneous);
+        if (extraneous <= 0 && result < 0) {
+            // Incomplete: the stream's next packet goes on with it.
+            s_.parsed.truncate(pageMark);
+            pending_[streamOf(pk)] = Pending{zd, first, last, pk.tcpSeq + static_cast<uint32_t>(pk.len)};
+            return;
         }
-        if (dropped) return last;  // the capture ends inside the message
-
+        s_.addline_to_unparsed_tab("");
+        s_.addline_to_unparsed_tab(text);
+        s_.addline_to_unparsed_tab("");
         if (extraneous > 0) {
             extraneous = std::min(extraneous, last - first + 1);
-            dumpToUnparsed(first, first + extraneous - 1);
-            s_.addline_extraneous(Q, first, extraneous);
+            dumpToUnparsed(zd, first, first + extraneous - 1);
+            s_.addline_extraneous(zd, first, extraneous);
             first += extraneous;
         } else if (result > first) {
             result = std::min(result, last + 1);
-            ++s_.parseStats.totalMessages[s_.traceByte(Q, first).dir];
-            dumpToUnparsed(first, result - 1);
+            ++s_.parseStats.totalMessages[s_.traceByte(zd, first).dir];
+            dumpToUnparsed(zd, first, result - 1);
             s_.addline_blank();
             s_.addline_to_unparsed_tab("");
             first = result;
         } else {
-            dumpToUnparsed(first, last);
-            s_.addline_extraneous(Q, first, last - first + 1);
+            dumpToUnparsed(zd, first, last);
+            s_.addline_extraneous(zd, first, last - first + 1);
             first = last + 1;
         }
     }
-    return last;
 }
 
 }  // namespace
