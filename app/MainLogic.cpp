@@ -97,11 +97,8 @@ SaveResult writeAnalysis(const std::string& fileName, int filterIndex, const Out
     });
 }
 
-bool writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid) {
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << grid.toCsv();
-    return static_cast<bool>(f.flush());
+SaveResult writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid) {
+    return saveFile(fileName, grid.toCsv());
 }
 
 OutputPage slicePage(const OutputPage& page, const PageSlice& sl) {

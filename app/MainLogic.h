@@ -31,7 +31,7 @@ SaveResult writeAnalysis(const std::string& fileName, int filterIndex, const Out
                    const PageFont& font);
 
 // Writes the "Extracted" grid as CSV, title row included.
-bool writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid);
+SaveResult writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid);
 
 // The lines of a selection as a page of their own (markers still open at the
 // start are repeated, ranges moved), for RTF and HTML copies.

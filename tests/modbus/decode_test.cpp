@@ -50,6 +50,9 @@ struct Case {
     bool lrc = false;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 void useMap(Session& s, const std::vector<OffsetRow>& rows) {
     auto map = std::make_shared<ModbusDM>();
     map->setRows(rows);
