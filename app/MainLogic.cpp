@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -89,21 +88,17 @@ std::string analysisFileName(const std::string& name, int filterIndex) {
     return endsWithNoCase(name, ".txt") ? name : name + ".txt";
 }
 
-bool writeAnalysis(const std::string& fileName, int filterIndex, const OutputPage& page, const ColorSettings& colors,
-                   const PageFont& font) {
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    if (filterIndex == filterRtf) writeRtf(page, colors, f, font);
-    else if (filterIndex == filterHtml) writeHtml(page, colors, f, font);
-    else writePlainText(page, f);
-    return static_cast<bool>(f.flush());
+SaveResult writeAnalysis(const std::string& fileName, int filterIndex, const OutputPage& page,
+                         const ColorSettings& colors, const PageFont& font) {
+    return saveFile(fileName, [&](std::ostream& f) {
+        if (filterIndex == filterRtf) writeRtf(page, colors, f, font);
+        else if (filterIndex == filterHtml) writeHtml(page, colors, f, font);
+        else writePlainText(page, f);
+    });
 }
 
-bool writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid) {
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << grid.toCsv();
-    return static_cast<bool>(f.flush());
+SaveResult writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid) {
+    return saveFile(fileName, grid.toCsv());
 }
 
 OutputPage slicePage(const OutputPage& page, const PageSlice& sl) {
@@ -153,8 +148,13 @@ InspectorResult inspectByte(const Session& s, int32_t line, int32_t c) {
     const rowRecord& row = s.parsed.row(line);
     if (b < 1 || b > row.LineCount) return res;
 
-    const directionType zd = row.Dir;
-    const int32_t idx = row.LineIndex + b - 1;
+    directionType zd = row.Dir;
+    int32_t idx = row.LineIndex + b - 1;
+    if (s.LoadedFileType == filetypePCAP && zd == R) {
+        // A message put together from packets of its stream: the byte's place in the capture.
+        idx = s.traceByte(R, idx).trapFileIdx;
+        zd = Q;
+    }
     const byteRecord rec = s.traceByte(zd, idx);
     int64_t before = 0, after = 0;
     if (s.LoadedFileType == filetypeTRAP) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/safesave.h"
 #include "core/session.h"
 #include "core/writers.h"
 #include "settings/IniFile.h"
@@ -24,12 +25,13 @@ bool isSwitchParameter(const std::string& param);
 // Save analysis filters, 1-based as in the save dialog.
 enum AnalysisFilter { filterText = 1, filterRtf = 2, filterHtml = 3 };
 std::string analysisFileName(const std::string& name, int filterIndex);
-// Writes the page in the filter's format to the (already completed) name.
-bool writeAnalysis(const std::string& fileName, int filterIndex, const OutputPage& page, const ColorSettings& colors,
+// Writes the page in the filter's format to the (already completed) name; on a
+// failure the old file stays and the reason is returned.
+SaveResult writeAnalysis(const std::string& fileName, int filterIndex, const OutputPage& page, const ColorSettings& colors,
                    const PageFont& font);
 
 // Writes the "Extracted" grid as CSV, title row included.
-bool writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid);
+SaveResult writeExtractedCsv(const std::string& fileName, const ExtractGrid& grid);
 
 // The lines of a selection as a page of their own (markers still open at the
 // start are repeated, ranges moved), for RTF and HTML copies.

@@ -190,7 +190,7 @@ void TMainForm::buildMenus() {
         const QString name = QFileDialog::getSaveFileName(this, "Save analysis to file...", QString(), filters, &filter);
         if (name.isEmpty()) return;
         const int index = filters.split(";;").indexOf(filter) + 1;
-        if (saveAnalysis(name, index).isEmpty()) showMessage("File write error", "Unable to write file");
+        saveAnalysis(name, index);
     });
     connect(addAction(file, "SaveExtracted1", "Save extracted data to file..."), &QAction::triggered, search_,
             &SearchController::saveExtractedAs);
@@ -569,7 +569,11 @@ QString TMainForm::saveAnalysis(const QString& name, int filterIndex) {
     PageFont font;
     font.name = ParsedPage->pageFont().family().toStdString();
     font.pointSize = std::max(1, QFontInfo(ParsedPage->pageFont()).pointSize());
-    if (!writeAnalysis(full, filterIndex, session_.parsed, session_.options.colors, font)) return {};
+    const SaveResult saved = writeAnalysis(full, filterIndex, session_.parsed, session_.options.colors, font);
+    if (!saved) {
+        showMessage("File write error", qs("Unable to write file " + full + ": " + saved.reason));
+        return {};
+    }
     return qs(full);
 }
 

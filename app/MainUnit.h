@@ -58,6 +58,7 @@ public:
     void selectProtocolFromMenu();
     void setCaption();
     // Writes the "Parsed" page; filterIndex 1 text, 2 RTF, 3 HTML. Returns the name written, or empty.
+    // Saves the "Parsed" page; the name written, or empty after a message box with the reason.
     QString saveAnalysis(const QString& name, int filterIndex);
     void copyPlainText();
     void copyRtf();

@@ -368,7 +368,12 @@ void TModbusFlavorsForm::done(int r) {
     if (map_ && !map_->filePath().empty()) {
         // The data folder may not exist yet on a first run.
         QDir().mkpath(QFileInfo(QString::fromStdString(map_->filePath())).absolutePath());
-        map_->SaveDB();
+        const SaveResult saved = map_->SaveDB();
+        if (!saved) {
+            const QString text = QString::fromStdString("Unable to write file " + map_->filePath() + ": " + saved.reason);
+            if (messageHook) messageHook("File write error", text);
+            else QMessageBox::warning(this, "File write error", text);
+        }
     }
     QDialog::done(r);
 }

@@ -44,6 +44,8 @@ public:
 
     // Yes/No question boxes go through this when set.
     std::function<bool(const QString& title, const QString& text)> questionHook;
+    // Message boxes (a failed save of the register map); tests record them.
+    std::function<void(const QString& title, const QString& text)> messageHook;
 
     // The buttons' operations.
     void fillSetNames();

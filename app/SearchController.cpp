@@ -256,7 +256,7 @@ void SearchController::goToLine(int32_t line) {
 
 // ---- the grid as CSV
 
-bool SearchController::saveExtracted(const QString& fileName) {
+SaveResult SearchController::saveExtracted(const QString& fileName) {
     return writeExtractedCsv(fileName.toStdString(), main_.session_.extracted);
 }
 
@@ -266,7 +266,8 @@ void SearchController::saveExtractedAs() {
     QString name = QFileDialog::getSaveFileName(&main_, "Save extracted data to file...", QString(), filters, &filter);
     if (name.isEmpty()) return;
     if (filter == filters.section(";;", 0, 0) && !name.endsWith(".csv", Qt::CaseInsensitive)) name += ".csv";
-    if (!saveExtracted(name)) main_.showMessage("File write error", "Unable to write file");
+    const SaveResult saved = saveExtracted(name);
+    if (!saved) main_.showMessage("File write error", "Unable to write file " + name + ": " + QString::fromStdString(saved.reason));
 }
 
 }  // namespace pex::app

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/criteria.h"
+#include "core/safesave.h"
 
 class QPlainTextEdit;
 
@@ -45,7 +46,7 @@ public:
     void forwardToNextMatch() { navigate(true); }
     void backwardToPreviousMatch() { navigate(false); }
     // Writes the grid as CSV; false when the file cannot be written.
-    bool saveExtracted(const QString& fileName);
+    SaveResult saveExtracted(const QString& fileName);
     // The save dialog, then saveExtracted.
     void saveExtractedAs();
 

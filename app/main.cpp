@@ -1,5 +1,4 @@
-// pexiton: the command line when the first argument is a subcommand, the
-// window otherwise.
+// pexiton: the command line for a command, help or version; the window otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -35,10 +34,9 @@ void benchReport(pex::app::TMainForm& w, QElapsedTimer& clock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && pex::isCliSubcommand(argv[1])) {
-        std::vector<std::string> args(argv + 1, argv + argc);
+    // Commands, help and version never open the window (nor need a display).
+    if (const std::vector<std::string> args(argv + 1, argv + argc); pex::isCliInvocation(args))
         return pex::runCli(args, std::cin, std::cout, std::cerr);
-    }
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);

@@ -1,11 +1,13 @@
 #include "cli/cli.h"
 
-#include <fstream>
+#include <algorithm>
+#include <new>
 #include <iostream>
 #include <sstream>
 
 #include "cli/searchCommands.h"
 #include "core/StringUtils.h"
+#include "core/safesave.h"
 #include "core/writers.h"
 #include "protocols/registry.h"
 #include "search/StatisticsUnit.h"
@@ -19,7 +21,106 @@ namespace {
 struct CliError {
     int status;
     std::string message;
+    bool withUsage = false;  // an argument error: the command's usage follows on stderr
 };
+
+// ---- usage
+//
+// Every help text is built from these two tables: a new command or option is
+// one more row.
+
+struct CommandRow {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    const char* optionGroups;  // blank-separated groups of optionRows that the command takes
+};
+
+const CommandRow commandRows[] = {
+    {"decode", "[-p PROTOCOL] [options] FILE|-", "the \"Parsed\" page", "decode settings"},
+    {"stats", "[-p PROTOCOL] [options] FILE|-", "the parsing statistics", "decode settings"},
+    {"settings", "[--set Section.Key=Value ...] [options]", "show the settings (with --set or an option, store them)",
+     "settings"},
+    {"search", "-p PROTOCOL CRITERIA [--page] [options] FILE|-",
+     "the match-marked lines of the \"Parsed\" page as N:TEXT (exit 1: no match)", "criteria search decode settings"},
+    {"extract", "-p PROTOCOL CRITERIA [--egu-multiplier X] [--egu-offset Y] [options] FILE|-",
+     "the \"Extracted\" grid as CSV", "criteria decode settings"},
+};
+
+struct OptionRow {
+    const char* group;
+    const char* flags;
+    const char* text;
+};
+
+const OptionRow optionRows[] = {
+    {"decode", "-p, --protocol PROTOCOL", "decoder: ABCIP (AB-CIP), BSAP, DNP3 (DNP), FisherROC (ROC), IEC104, MODBUS,"},
+    {"decode", "", "SC1801, SEL (SELFASTMETER), Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM,"},
+    {"decode", "", "HEXASCII (HEX, HEX-ASCII, DUMP); any case. Default: the last one chosen in the window"},
+    {"decode", "--format text|html|rtf", "output format (default text)"},
+    {"decode", "-o, --output FILE", "write to FILE instead of standard output"},
+    {"decode", "--unparsed", "print the \"Un-Parsed\" page instead of the \"Parsed\" one"},
+    {"decode", "--filter-extraneous", "leave out extraneous lines"},
+    {"decode", "--show-messages", "show 'M' message lines"},
+    {"decode", "--show-comments", "show other comment lines"},
+    {"decode", "--parse-x", "attempt to parse 'X' lines"},
+    {"search", "--page", "print the whole page (--format text|html|rtf) instead of the matching lines"},
+    {"settings", "--settings FILE", "settings file to use (default: the window's)"},
+    {"settings", "--no-settings", "use the defaults only"},
+    {"settings", "--data-dir DIR", "data folder of the register map and tables"},
+    {"settings", "--set Section.Key=Value", "override one key of the settings file"},
+    {"settings", "--modbus-encoding rtu|ascii|tcp", "Modbus encoding"},
+    {"settings", "--modbus-check crc|lrc", "Modbus RTU and ASCII check code"},
+    {"settings", "--offset-set NAME", "offset set of the Modbus register map"},
+    {"settings", "--dnp-format standard|wide", "DNP3 hex column layout"},
+    {"settings", "--s5-check crc|lrc", "Series 5 check code"},
+    {"settings", "--s5-addressing pairs|points", "Series 5 control points: trip/close pairs or individual points"},
+    {"settings", "--vancomm-vendor ferranti|harris", "relay numbering of VANCOMM controls"},
+    {"settings", "--pcap-ipv4 A.B.C.D", "keep packets to or from this IPv4 address"},
+    {"settings", "--pcap-ipv6 ADDR", "keep packets to or from this IPv6 address"},
+    {"settings", "--pcap-role master|remote", "what the address filter's host is (its packets are queries or responses)"},
+    {"settings", "--pcap-port N", "keep packets to or from this port"},
+    {"settings", "--trap-mode master|remote", "what the trap file's recording device is"},
+    {"settings", "--ic-warning MS", "inter-character warning time of trap files"},
+    {"settings", "--ic-timeout MS", "inter-character timeout of trap files"},
+    {"settings", "--dnp-split-timeout", "split DNP3 trap messages at the inter-character timeout"},
+    {"settings", "--extra-0564", "extra 05 64 parsing of DNP3 trap files"},
+};
+
+std::string optionLines(std::string_view groups) {
+    std::string text;
+    for (const auto& row : optionRows) {
+        if ((" " + std::string(groups) + " ").find(" " + std::string(row.group) + " ") == std::string::npos) continue;
+        text += "  " + padRight(row.flags, 34, 1) + row.text + "\n";
+    }
+    return text;
+}
+
+const std::string generalLines =
+    "       pexiton help [COMMAND] | --help | -h\n"
+    "       pexiton --version\n"
+    "       pexiton COMMAND --help\n";
+
+std::string commandLine(const CommandRow& c, bool first) {
+    return std::string(first ? "usage: " : "       ") + "pexiton " + padRight(c.name, 9, 1) + c.arguments + "\n";
+}
+
+const CommandRow* findCommand(const std::string& name) {
+    for (const auto& c : commandRows)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+std::string commandUsage(const CommandRow& c) {
+    std::string text = commandLine(c, true) + "\n" + c.summary + "\n";
+    if (std::string_view(c.optionGroups).find("criteria") != std::string_view::npos) text += "\n" + searchUsage();
+    return text + "\noptions:\n" + optionLines(c.optionGroups);
+}
+
+// The exit status of a run that failed, with its one-line message.
+std::string cannot(const char* what, const std::string& file, const std::string& why) {
+    return std::string("cannot ") + what + " " + file + ": " + why;
+}
 
 struct CliOptions {
     std::string command;
@@ -148,10 +249,9 @@ bool aliasAssignments(const std::string& opt, const std::string& value, std::vec
 
 CliOptions parseArgs(const std::vector<std::string>& args) {
     CliOptions o;
-    if (args.empty()) throw CliError{2, cliUsage()};
     o.command = args[0];
     auto needValue = [&](size_t& i) -> const std::string& {
-        if (i + 1 >= args.size()) throw CliError{2, "missing value for " + args[i]};
+        if (i + 1 >= args.size()) throw CliError{2, "missing value for " + args[i], true};
         return args[++i];
     };
     for (size_t i = 1; i < args.size(); ++i) {
@@ -174,17 +274,17 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             if (auto e = takeSearchFlag(args, i, o.search)) throw CliError{2, *e};
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             if (i + 1 >= args.size() || !aliasAssignments(a, args[i + 1], o.assignments))
-                throw CliError{2, "unknown option: " + a};
+                throw CliError{2, "unknown option: " + a, true};
             ++i;
         } else if (a.size() > 1 && a[0] == '-') {
-            throw CliError{2, "unknown option: " + a};
+            throw CliError{2, "unknown option: " + a, true};
         } else {
-            if (!o.input.empty()) throw CliError{2, "more than one input file given"};
+            if (!o.input.empty()) throw CliError{2, "more than one input file given", true};
             o.input = a;
         }
     }
     if (o.format != "text" && o.format != "html" && o.format != "rtf")
-        throw CliError{2, "unknown format: " + o.format + " (text, html or rtf)"};
+        throw CliError{2, "unknown format: " + o.format + " (text, html or rtf)", true};
     return o;
 }
 
@@ -195,10 +295,8 @@ void writeOutput(const CliOptions& o, std::ostream& out, Write write) {
         write(out);
         return;
     }
-    std::ofstream f(o.outFile, std::ios::binary | std::ios::trunc);
-    if (!f) throw CliError{1, "Unable to write file: " + o.outFile};
-    write(f);
-    if (!f.flush()) throw CliError{1, "Unable to write file: " + o.outFile};
+    const SaveResult saved = saveFile(o.outFile, [&](std::ostream& f) { write(f); });
+    if (!saved) throw CliError{2, cannot("save", o.outFile, saved.reason)};
 }
 
 // Lines of the page nobody reads (stats, extract).
@@ -227,7 +325,12 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     s.options.FilterMessage = !o.showMessages;
     s.options.FilterComments = !o.showComments;
     s.options.ParseXtraneus = o.parseX;
-    s.onMessage = [&err](const std::string&, const std::string& text) { err << text << "\n"; };
+    // A message box: its title and its text, on one line.
+    s.onMessage = [&err](const std::string& title, const std::string& text) {
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        err << "pexiton: " << title << ": " << line << "\n";
+    };
     // The page goes out line by line as it is decoded; captures stream through.
     s.keepTrace = false;
 
@@ -236,7 +339,8 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         IniFile effective = ini;
         storeSettings(effective, s.options, shell);
         if (!o.assignments.empty() && !o.noSettings) {
-            if (!effective.save(settingsPath)) throw CliError{1, "Unable to write file: " + settingsPath};
+            std::string why;
+            if (!effective.save(settingsPath, &why)) throw CliError{2, cannot("save", settingsPath, why)};
         }
         out << effective.text();
         return 0;
@@ -245,7 +349,7 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     supported_protocols protocol = shell.selectedProtocol;
     if (!o.protocolName.empty()) {
         auto p = protocolFromName(o.protocolName);
-        if (!p) throw CliError{2, "unknown protocol: " + o.protocolName};
+        if (!p) throw CliError{2, "unknown protocol: " + o.protocolName, true};
         protocol = *p;
     }
     selectProtocol(s, protocol);
@@ -254,16 +358,18 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
                               " decoder is not available in this build"};
     if (isSearchCommand(o.command))
         if (auto e = prepareSearchCommand(o.command, s, o.search, o.format, o.unparsed)) throw CliError{2, *e};
-    if (o.input.empty()) throw CliError{2, "no input file given (use - for standard input)"};
+    if (o.input.empty()) throw CliError{2, "no input file given (use - for standard input)", true};
 
     if (o.input == "-") {
         std::ostringstream buf;
         buf << in.rdbuf();
         s.unparsed.lines = splitTextLines(buf.str());
         s.LoadedFileType = filetypeUNKNOWN;
-    } else if (!loadFile(s, o.input)) {
-        err << "pexiton: " << o.input << "\n";
-        return 1;
+    } else {
+        const std::string why = unreadableReason(o.input);
+        if (!why.empty()) throw CliError{2, cannot("open", o.input, why)};
+        // A refused file: its message boxes are on stderr already.
+        if (!loadFile(s, o.input)) return 2;
     }
     DiscardLines discard;
     // Nothing reads the "Un-Parsed" page of a search, nor the "Parsed" page of an extract.
@@ -305,50 +411,68 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
 
 }  // namespace
 
-bool isCliSubcommand(const std::string& arg) {
-    return arg == "decode" || arg == "stats" || arg == "settings" || isSearchCommand(arg);
+bool isCliSubcommand(const std::string& arg) { return findCommand(arg) != nullptr; }
+
+bool isCliInvocation(const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    const std::string& a = args[0];
+    return isCliSubcommand(a) || a == "help" || (a.size() > 1 && a[0] == '-');
 }
 
 std::string cliUsage() {
-    return "usage: pexiton decode   [-p PROTOCOL] [options] FILE|-   the \"Parsed\" page\n"
-           "       pexiton stats    [-p PROTOCOL] [options] FILE|-   the parsing statistics\n"
-           "       pexiton settings [--set Section.Key=Value ...]     show (and with --set, store) the settings\n" +
-           searchUsage() +
-           "\n"
-           "PROTOCOL: ABCIP (AB-CIP), BSAP, DNP3 (DNP), FisherROC (ROC), IEC104, MODBUS, SC1801,\n"
-           "          SEL (SELFASTMETER), Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM,\n"
-           "          HEXASCII (HEX, HEX-ASCII, DUMP); any case. Default: the last one chosen in the window.\n"
-           "\n"
-           "options:\n"
-           "  --format text|html|rtf   output format of decode (default text)\n"
-           "  -o FILE                  write to FILE instead of standard output\n"
-           "  --unparsed               print the \"Un-Parsed\" page instead of the \"Parsed\" one\n"
-           "  --settings FILE          settings file to read (default " + defaultSettingsPath() + ")\n"
-           "  --no-settings            use the defaults only\n"
-           "  --data-dir DIR           data folder of the register map and tables (default " + defaultDataDir() + ")\n"
-           "  --set Section.Key=Value  override one key of the settings file\n"
-           "  --filter-extraneous      leave out extraneous lines\n"
-           "  --show-messages          show 'M' message lines\n"
-           "  --show-comments          show other comment lines\n"
-           "  --parse-x                attempt to parse 'X' lines\n"
-           "  --modbus-encoding rtu|ascii|tcp   --modbus-check crc|lrc   --offset-set NAME\n"
-           "  --dnp-format standard|wide   --s5-check crc|lrc   --s5-addressing pairs|points\n"
-           "  --vancomm-vendor ferranti|harris   relay numbering of VANCOMM controls\n"
-           "  --pcap-ipv4 A.B.C.D  --pcap-ipv6 ADDR  --pcap-role master|remote  --pcap-port N\n"
-           "  --trap-mode master|remote  --ic-warning MS  --ic-timeout MS  --dnp-split-timeout  --extra-0564\n";
+    std::string text;
+    for (const auto& c : commandRows) text += commandLine(c, text.empty());
+    text += generalLines;
+    text += "\ncommands:\n";
+    for (const auto& c : commandRows) text += "  " + padRight(c.name, 10, 1) + c.summary + "\n";
+    text += "\n" + searchUsage();
+    text += "\ndecode options:\n" + optionLines("decode");
+    text += "\nsearch options:\n" + optionLines("search");
+    text += "\nsettings (every command):\n" + optionLines("settings");
+    text += "\nWithout a command, a build with the window opens it and takes its switches\n"
+            "(/P PROTOCOL, /M TEXT, /F FILE, /MAX, /NORM, or a trailing FILE).\n";
+    return text;
 }
 
+std::string cliVersion() { return std::string("pexiton ") + PEX_VERSION; }
+
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    const CommandRow* command = args.empty() ? nullptr : findCommand(args[0]);
     try {
-        const CliOptions o = parseArgs(args);
-        if (!isCliSubcommand(o.command)) throw CliError{2, "unknown command: " + o.command + "\n" + cliUsage()};
-        return run(o, in, out, err);
+        if (args.empty()) throw CliError{2, "no command given", true};
+        const std::string& first = args[0];
+        if (first == "--help" || first == "-h" || (first == "help" && args.size() == 1)) {
+            out << cliUsage();
+            return 0;
+        }
+        if (first == "--version") {
+            out << cliVersion() << "\n";
+            return 0;
+        }
+        if (first == "help") {
+            const CommandRow* c = findCommand(args[1]);
+            if (!c) throw CliError{2, "unknown command: " + args[1], true};
+            out << commandUsage(*c);
+            return 0;
+        }
+        if (!command) throw CliError{2, (first[0] == '-' ? "unknown option: " : "unknown command: ") + first, true};
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--help" || args[i] == "-h") {
+                out << commandUsage(*command);
+                return 0;
+            }
+        }
+        return run(parseArgs(args), in, out, err);
     } catch (const CliError& e) {
         err << "pexiton: " << e.message << "\n";
+        if (e.withUsage) err << "\n" << (command ? commandUsage(*command) : cliUsage());
         return e.status;
-    } catch (const std::exception& e) {
-        err << "pexiton: " << e.what() << "\n";
-        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "pexiton: not enough memory\n";
+        return 2;
+    } catch (const std::exception&) {
+        err << "pexiton: internal error\n";
+        return 2;
     }
 }
 

@@ -1,4 +1,4 @@
-// The headless half of pexiton: decode, stats and settings subcommands.
+// The headless half of pexiton: its commands, help and version.
 #pragma once
 
 #include <iosfwd>
@@ -12,7 +12,11 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
 // True when the first argument names a subcommand of runCli.
 bool isCliSubcommand(const std::string& arg);
+// True when the arguments are for runCli rather than the window: a command,
+// "help", or an option (--help, --version, or one runCli refuses).
+bool isCliInvocation(const std::vector<std::string>& args);
 
+// The usage of every command and option.
 std::string cliUsage();
 
 }  // namespace pex

@@ -4,11 +4,8 @@
 
 #include "cli/cli.h"
 
+// The build without the window: every invocation is a command line one.
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || !pex::isCliSubcommand(args[0])) {
-        std::cerr << pex::cliUsage();
-        return args.empty() ? 0 : 2;
-    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
     return pex::runCli(args, std::cin, std::cout, std::cerr);
 }

@@ -156,12 +156,7 @@ int runSearchCommand(const std::string& command, Session& s, const SearchFlags& 
 }
 
 std::string searchUsage() {
-    return "       pexiton search   -p PROTOCOL CRITERIA [--page] [options] FILE|-\n"
-           "                        the match-marked lines of the \"Parsed\" page as N:TEXT (exit 1: no match)\n"
-           "       pexiton extract  -p PROTOCOL CRITERIA [--egu-multiplier X] [--egu-offset Y] [options] FILE|-\n"
-           "                        the \"Extracted\" grid as CSV\n"
-           "\n"
-           "search and extract CRITERIA (the fields of the protocol's dialog):\n"
+    return "search and extract CRITERIA (the fields of the protocol's dialog):\n"
            "  MODBUS search   [--rtu N [--rtu-dir to-or-from|to|from]] [--index REGISTER]   (no --rtu: any RTU)\n"
            "  DNP3 search     [--rtu N [--rtu-dir ...]] [--class N] [--variation N] [--index N]\n"
            "  IEC104 search   --address N --index IOA --object-type TYPE\n"
@@ -171,8 +166,7 @@ std::string searchUsage() {
            "                  --kind status|analog|accumulator|digital-output|analog-output|control-block\n"
            "                  [--class-scans]\n"
            "  IEC104 extract  --address N --index IOA --object-type TYPE\n"
-           "  any protocol    search --time-gap MS (gaps between timestamp lines) | --text TEXT (any case)\n"
-           "  --page          print the whole page (--format text|html|rtf) instead of the matching lines\n";
+           "  any protocol    search --time-gap MS (gaps between timestamp lines) | --text TEXT (any case)\n";
 }
 
 }  // namespace pex

@@ -37,7 +37,7 @@ using OutputWriter = std::function<void(const std::function<void(std::ostream&)>
 int runSearchCommand(const std::string& command, Session& s, const SearchFlags& flags, const std::string& format,
                      const OutputWriter& write, std::ostream& err);
 
-// The usage lines of the two commands and their flags.
+// The usage lines of the criteria flags of the two commands.
 std::string searchUsage();
 
 }  // namespace pex

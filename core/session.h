@@ -37,6 +37,9 @@ public:
     supported_files LoadedFileType = filetypeUNKNOWN;
     supported_protocols selectedProtocol = protocolHEXASCII;
     bool modbusLastWasQuery = false;  // last Modbus message decoded was a query
+    // Connection of the packet being decoded (pcap: its number in the packet
+    // table's connections); 0 for text and trap input, which have none.
+    int32_t currentConnection = 0;
     // Time-gap search: the previous timestamp line of the run, in ms.
     int64_t lastTimestamp = 0;
     bool lastTimestampValid = false;

@@ -105,8 +105,9 @@ size_t TextDriver::collectGroup(size_t start) {
                 s_.currentTimestamp = groupTime;
                 return i;
             }
-        } else if (continuation && kind == lkData && s_.currentDirection != pendingDir) {
-            // The pending incomplete message will not be continued.
+        } else if (continuation && s_.currentDirection != pendingDir) {
+            // A line of another direction (data, "X:" or "M:"): the pending
+            // incomplete message will not be continued.
             flushPendingAsExtraneous();
             continuation = false;
         }

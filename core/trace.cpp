@@ -17,8 +17,8 @@ TraceStore::TraceStore(TraceStore&& o) noexcept : data(*this) { *this = std::mov
 
 template <typename Other>
 void TraceStore::assignFrom(Other&& o) {
-    o.sync();
-    editIndex_ = -1;
+    editIndex_ = o.editIndex_;
+    edit_ = o.edit_;
     values_ = std::forward<Other>(o).values_;
     flags_ = std::forward<Other>(o).flags_;
     runs_ = std::forward<Other>(o).runs_;
@@ -61,18 +61,16 @@ byteRecord* TraceStore::editable(int32_t i) {
     return &edit_;
 }
 
-void TraceStore::commit() const {
-    // Only editable() hands the record out, and only for a store that can change.
-    auto& self = const_cast<TraceStore&>(*this);
+void TraceStore::commit() {
     const int32_t i = editIndex_;
-    self.editIndex_ = -1;
+    editIndex_ = -1;
     if (!holds(i)) return;
-    self.values_[slot(i)] = edit_.binaryV;
-    self.flags_[slot(i)] = packFlags(edit_.dir, edit_.errorBits);
+    values_[slot(i)] = edit_.binaryV;
+    flags_[slot(i)] = packFlags(edit_.dir, edit_.errorBits);
 }
 
 byteRecord TraceStore::at(int32_t i) const {
-    sync();
+    if (i == editIndex_) return edit_;
     byteRecord r;
     if (!holds(i)) return r;
     const size_t k = slot(i);
@@ -98,7 +96,6 @@ void TraceStore::pushRun(int32_t start, int32_t btime, int32_t delta) {
 }
 
 void TraceStore::append(const byteRecord& r) {
-    sync();
     pushRun(end_, r.btime, r.trapFileIdx - end_);
     values_.push_back(r.binaryV);
     flags_.push_back(packFlags(r.dir, r.errorBits));
@@ -107,7 +104,6 @@ void TraceStore::append(const byteRecord& r) {
 
 void TraceStore::appendPacket(const uint8_t* payload, int32_t n, directionType firstDir, uint8_t firstBits,
                               int32_t btime) {
-    sync();
     if (n <= 0) return;
     pushRun(end_, btime, 0);
     values_.insert(values_.end(), payload, payload + n);
@@ -117,7 +113,6 @@ void TraceStore::appendPacket(const uint8_t* payload, int32_t n, directionType f
 }
 
 void TraceStore::assignZeros(int32_t n) {
-    sync();
     clear();
     n = std::max(n, 0);
     values_.assign(static_cast<size_t>(n), 0);
@@ -142,12 +137,12 @@ void TraceStore::reserve(size_t bytes) {
 }
 
 void TraceStore::setValue(int32_t i, uint8_t v) {
-    sync();
+    if (i == editIndex_) edit_.binaryV = v;
     if (holds(i)) values_[slot(i)] = v;
 }
 
 void TraceStore::setDir(int32_t i, directionType d) {
-    sync();
+    if (i == editIndex_) edit_.dir = d;
     if (holds(i)) {
         uint8_t& f = flags_[slot(i)];
         f = static_cast<uint8_t>((f & ~3) | (d & 3));
@@ -155,7 +150,7 @@ void TraceStore::setDir(int32_t i, directionType d) {
 }
 
 void TraceStore::setErrorBits(int32_t i, uint8_t bits) {
-    sync();
+    if (i == editIndex_) edit_.errorBits = static_cast<uint8_t>(bits & 0x3F);
     if (holds(i)) {
         uint8_t& f = flags_[slot(i)];
         f = packFlags(static_cast<directionType>(f & 3), bits);

@@ -51,16 +51,17 @@ public:
     // The record of byte i; a zero record when the byte is not held.
     byteRecord at(int32_t i) const;
     uint8_t value(int32_t i) const {
-        sync();
+        if (i == editIndex_) return edit_.binaryV;
         return holds(i) ? values_[slot(i)] : 0;
     }
     directionType dir(int32_t i) const {
-        sync();
+        if (i == editIndex_) return edit_.dir;
         return holds(i) ? static_cast<directionType>(flags_[slot(i)] & 3) : Q;
     }
     // Byte i as a writable record, for a decoder that rewrites bytes in place;
-    // nullptr when the byte is not held. Its value, direction and error bits
-    // are written back at the next use of the store.
+    // nullptr when the byte is not held. The store reads the byte from the
+    // record until the next call hands out another one; then its value,
+    // direction and error bits are written back.
     byteRecord* editable(int32_t i);
 
     void append(const byteRecord& r);
@@ -99,10 +100,10 @@ private:
     void compact();
     template <typename Other>
     void assignFrom(Other&& o);
-    void sync() const {
+    void sync() {
         if (editIndex_ >= 0) commit();
     }
-    void commit() const;
+    void commit();
 
     std::vector<uint8_t> values_;
     std::vector<uint8_t> flags_;  // direction in bits 0-1, errorBits above
@@ -112,7 +113,7 @@ private:
     int32_t base_ = 0;
     int32_t end_ = 0;
     mutable size_t hint_ = 0;  // run of the last lookup
-    mutable int32_t editIndex_ = -1;  // byte handed out by editable(), -1 when none
+    int32_t editIndex_ = -1;  // byte handed out by editable(), -1 when none
     byteRecord edit_;
 };
 

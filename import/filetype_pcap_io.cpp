@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "core/StringUtils.h"
@@ -153,18 +154,62 @@ bool classifyFrame(uint32_t linkType, const uint8_t* p, size_t caplen, FrameInfo
     return true;
 }
 
-// ---- selection: the filters, the direction they give, duplicates
+// ---- connections
+
+// Numbers the connections of a capture in the order they first appear.
+class ConnectionNumbers {
+public:
+    // Sets the packet's connection number and side.
+    void assign(internal_ip_packet_type& pk) {
+        End a{pk.sport, {}}, b{pk.dport, {}};
+        if (pk.ipType == IPV4) {
+            a.addr = {pk.ipv4_src.byte1, pk.ipv4_src.byte2, pk.ipv4_src.byte3, pk.ipv4_src.byte4};
+            b.addr = {pk.ipv4_dest.byte1, pk.ipv4_dest.byte2, pk.ipv4_dest.byte3, pk.ipv4_dest.byte4};
+        } else {
+            a.addr = pk.ipv6_src.bytes;
+            b.addr = pk.ipv6_dest.bytes;
+        }
+        const bool swapped = b < a;
+        const Key key{pk.tcp, pk.ipType, swapped ? b : a, swapped ? a : b};
+        const auto it = numbers_.try_emplace(key, Entry{static_cast<int32_t>(numbers_.size()), swapped}).first;
+        pk.connection = it->second.number;
+        pk.connectionSide = swapped == it->second.firstSwapped ? 0 : 1;
+    }
+    int32_t count() const { return static_cast<int32_t>(numbers_.size()); }
+
+private:
+    struct End {
+        uint16_t port;
+        std::array<uint8_t, 16> addr;
+        auto operator<=>(const End&) const = default;
+    };
+    struct Key {
+        bool tcp;
+        ip_type family;
+        End low, high;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Entry {
+        int32_t number;
+        bool firstSwapped;  // whether the first packet went from the high end to the low end
+    };
+    std::map<Key, Entry> numbers_;
+};
+
+// ---- selection: the filters, the direction they give, duplicates, connections
 
 class PacketSelector {
 public:
     enum Outcome { Accepted, Filtered, Duplicate };
     explicit PacketSelector(const PcapOptions& o) : o_(o) {}
-    // An accepted packet leaves its record, payload and filter direction.
+    // An accepted packet leaves its record (with its connection), payload and filter direction.
     Outcome take(const CapturedPacket& cp, FrameInfo& f, directionType& dir);
+    int32_t connectionCount() const { return connections_.count(); }
 
 private:
     const PcapOptions& o_;
     uint32_t lastSequence_ = initialTcpSequence;
+    ConnectionNumbers connections_;
 };
 
 PacketSelector::Outcome PacketSelector::take(const CapturedPacket& cp, FrameInfo& f, directionType& dir) {
@@ -194,6 +239,9 @@ PacketSelector::Outcome PacketSelector::take(const CapturedPacket& cp, FrameInfo
         if (f.sequence == lastSequence_) return Duplicate;
         lastSequence_ = f.sequence;
     }
+    f.packet.tcp = f.tcp;
+    f.packet.tcpSeq = f.sequence;
+    connections_.assign(f.packet);
     return Accepted;
 }
 
@@ -295,6 +343,7 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
         ++imp->acceptedPackets;
     }
     imp->totalBytes = static_cast<int32_t>(total);
+    imp->connections = selector.connectionCount();
     s_.pcapImport = std::move(imp);
     return true;
 }
@@ -319,34 +368,34 @@ public:
         : s_(s), imp_(imp), protocol_(protocol), selector_(imp.filters) {}
     // Gives every held packet its direction; a streamed import opens its capture again.
     void start();
-    // Makes the packet holding trace index i available; false when there is none.
-    bool ensure(int32_t i);
-    // Streaming: forgets packets and trace bytes before index i, except those
-    // lines still on the page refer to.
-    void discardBefore(int32_t i);
+    // The number of the next packet, its payload in the trace; false after the last.
+    bool next(int32_t& n);
+    // Streaming: forgets the bytes of elements Q and R before indexes q and r,
+    // and the packets before the one holding Q index p, except what lines
+    // still on the page refer to.
+    void discardBefore(int32_t q, int32_t r, int32_t p);
 
 private:
     directionType directionOf(const internal_ip_packet_type& pk, directionType filterDir) const {
         return directedByFilter(imp_.filters, pk) ? filterDir : portDirection(protocol_, pk.sport, pk.dport);
     }
-    bool readNext();
 
     Session& s_;
     PcapImport& imp_;
     supported_protocols protocol_;
     PacketSelector selector_;
     CaptureFile cap_;
-    int32_t read_ = 0;  // packets read again so far
+    int32_t next_ = 0;  // number of the next packet
 };
 
 void PacketFeed::start() {
     s_.parseStats.rawBytes[Q] = s_.parseStats.rawBytes[R] = 0;
+    next_ = 0;
     if (imp_.streamed) {
         for (TraceStore& t : s_.traceData) t.clear();
         imp_.packets.clear();
         imp_.firstPacket = 0;
-        read_ = 0;
-        if (!openCapture(imp_, cap_)) read_ = imp_.acceptedPackets;  // gone since the import: nothing to decode
+        if (!openCapture(imp_, cap_)) next_ = imp_.acceptedPackets;  // gone since the import: nothing to decode
         return;
     }
     // A run before may have moved message starts and cleared flags: start over from the packets.
@@ -361,9 +410,14 @@ void PacketFeed::start() {
     }
 }
 
-bool PacketFeed::readNext() {
+bool PacketFeed::next(int32_t& n) {
+    if (next_ >= imp_.acceptedPackets) return false;
+    if (!imp_.streamed) {
+        n = next_++;
+        return imp_.packet(n) != nullptr;
+    }
     CapturedPacket cp;
-    while (read_ < imp_.acceptedPackets && cap_.next(cp) == 1) {
+    while (cap_.next(cp) == 1) {
         FrameInfo f;
         directionType dir;
         if (selector_.take(cp, f, dir) != PacketSelector::Accepted) continue;
@@ -378,34 +432,40 @@ bool PacketFeed::readNext() {
         trace.appendPacket(cp.data + f.payloadOffset, pk.len, dir, errFirstByteOfPacket, bt);
         imp_.packets.push_back(pk);
         s_.parseStats.rawBytes[dir] += pk.len;
-        ++read_;
+        n = next_++;
         return true;
     }
-    read_ = imp_.acceptedPackets;
+    next_ = imp_.acceptedPackets;
     return false;
 }
 
-bool PacketFeed::ensure(int32_t i) {
-    if (imp_.streamed)
-        while (s_.traceData[Q].size() <= i)
-            if (!readNext()) return false;
-    return i >= 0 && i < s_.traceData[Q].size();
-}
-
-void PacketFeed::discardBefore(int32_t i) {
+void PacketFeed::discardBefore(int32_t q, int32_t r, int32_t p) {
     if (!imp_.streamed) return;
     for (int32_t l = s_.parsed.firstHeldLine(); l < s_.parsed.lineCount(); ++l) {
-        const rowRecord& r = s_.parsed.row(l);
-        if (r.Dir == Q && r.LineCount > 0) i = std::min(i, r.LineIndex);
+        const rowRecord& row = s_.parsed.row(l);
+        if (row.LineCount == 0) continue;
+        if (row.Dir == Q) q = std::min(q, row.LineIndex);
+        if (row.Dir == R) {
+            r = std::min(r, row.LineIndex);
+            p = std::min(p, s_.traceByte(R, row.LineIndex).trapFileIdx);
+        }
     }
-    s_.traceData[Q].discardBefore(i);
-    while (!imp_.packets.empty() && imp_.packets.front().dataStop < i) {
+    s_.traceData[Q].discardBefore(q);
+    s_.traceData[R].discardBefore(r);
+    p = std::min(p, q);
+    while (!imp_.packets.empty() && imp_.packets.front().dataStop < p) {
         imp_.packets.pop_front();
         ++imp_.firstPacket;
     }
 }
 
 // ---- driver
+//
+// Each packet continues only the incomplete message of its own stream (its
+// connection and sending end). When packets of other streams came between, the
+// message is put together in element R: the pending bytes and the packet are
+// copied there (each copy keeps its btime, flags and trace index in
+// trapFileIdx) and decoded from the copy.
 
 class PcapDriver {
 public:
@@ -414,13 +474,34 @@ public:
     void run();
 
 private:
-    // Decodes the messages of one packet run; returns its last index, which
-    // moves on when a message continues in later packets.
-    int32_t decodeRun(int32_t first, int32_t last, int32_t n);
-    std::string headerText(int32_t n) const;
+    // Bytes of an incomplete message waiting for the next packet of their stream.
+    struct Pending {
+        directionType zd;  // Q: the bytes in place; R: a copy
+        int32_t first, last;
+        uint32_t nextSeq;  // TCP: the sequence number that continues them
+    };
+    using StreamKey = std::pair<int32_t, uint8_t>;  // connection, side
+    static constexpr int64_t maxCopiedBytes = int64_t{1} << 20;  // element R beyond the capture's own size
+    static StreamKey streamOf(const internal_ip_packet_type& pk) { return {pk.connection, pk.connectionSide}; }
+
     std::string summaryText() const;
-    void dumpToUnparsed(int32_t first, int32_t last) {
-        if (s_.unparsed.wanted()) hex_.parseMessage(Q, first, last, true, maxInt32);
+    void decodePacket(int32_t n);
+    // Streaming: forgets what no pending message and no held line needs.
+    void forget();
+    // Decodes the messages of element zd from first to last, the last bytes
+    // coming from packet n; an incomplete message waits for n's stream.
+    void decodeRun(directionType zd, int32_t first, int32_t last, int32_t n);
+    // Pending bytes that will not be completed: one extraneous block.
+    void flush(const Pending& p);
+    // Copies bytes to the end of element R; returns the index of the first copy.
+    int32_t copyToR(directionType zd, int32_t first, int32_t last);
+    // Packet number of a byte of element Q or of its copy in R.
+    int32_t packetOf(directionType zd, int32_t index) const;
+    // The timestamp line of a message starting at the byte; returns its text.
+    std::string messageHeader(directionType zd, int32_t first);
+    std::string headerText(int32_t n) const;
+    void dumpToUnparsed(directionType zd, int32_t first, int32_t last) {
+        if (s_.unparsed.wanted()) hex_.parseMessage(zd, first, last, true, maxInt32);
     }
 
     Session& s_;
@@ -428,6 +509,7 @@ private:
     PcapImport& imp_;
     HexDecoder hex_;
     PacketFeed feed_;
+    std::map<StreamKey, Pending> pending_;
 };
 
 std::string PcapDriver::headerText(int32_t n) const {
@@ -459,6 +541,7 @@ std::string PcapDriver::summaryText() const {
 void PcapDriver::run() {
     dec_.beginParse();
     feed_.start();
+    s_.traceData[R].clear();
     const std::string summary = summaryText();
     s_.unparsed.clear();
     s_.addline_with_match_indicator(Q, Q, summary, 0, 0);
@@ -468,73 +551,141 @@ void PcapDriver::run() {
     s_.parseStats.totalBytes = imp_.totalBytes;
 
     ProgressClock progress;
-    int32_t index = 0;
-    while (index < imp_.totalBytes && feed_.ensure(index)) {
+    int32_t n;
+    while (feed_.next(n)) {
         if (progress.due())
-            s_.showProgress("Parsing PCAP file: " + percentText(index, imp_.totalBytes) + " percent complete");
-        int32_t n;
-        const int32_t last = packetRunEnd(s_, index, n);
-        if (last < index) break;
-        s_.currentTimestamp = captureDateTime(imp_.packet(n)->timeMs);
-        index = decodeRun(index, last, n) + 1;
+            s_.showProgress("Parsing PCAP file: " + percentText(imp_.packet(n)->dataStart, imp_.totalBytes) +
+                            " percent complete");
+        decodePacket(n);
         s_.releaseOutput();
-        feed_.discardBefore(index);
+        forget();
     }
+    // The capture ends: what is still pending will not be completed, shown in capture order.
+    std::vector<Pending> left;
+    for (const auto& [key, p] : pending_) left.push_back(p);
+    pending_.clear();
+    std::sort(left.begin(), left.end(), [this](const Pending& a, const Pending& b) {
+        return s_.traceByte(a.zd, a.first).trapFileIdx < s_.traceByte(b.zd, b.first).trapFileIdx;
+    });
+    for (const Pending& p : left) flush(p);
     s_.currentTimestamp = s_.captureStartTime;
     dec_.endParse();
 }
 
-int32_t PcapDriver::decodeRun(int32_t first, int32_t last, int32_t n) {
-    while (first <= last) {
-        int32_t firstPacket;
-        packetRunEnd(s_, first, firstPacket);
-        const int64_t timeMs = imp_.packet(firstPacket)->timeMs;
-        const std::string text = captureDateTimeText(timeMs) + headerText(n);
-        s_.addline_to_unparsed_tab("");
-        s_.addline_to_unparsed_tab(text);
-        s_.addline_to_unparsed_tab("");
-        s_.addline_timestamp(text, Q, captureDateTime(timeMs));
+void PcapDriver::forget() {
+    int32_t q = s_.traceSize(Q), r = s_.traceSize(R), p = q;
+    for (const auto& [key, pend] : pending_) {
+        if (pend.zd == Q) {
+            q = std::min(q, pend.first);
+        } else {
+            r = std::min(r, pend.first);
+            p = std::min(p, s_.traceByte(R, pend.first).trapFileIdx);
+        }
+    }
+    feed_.discardBefore(q, r, p);
+}
 
-        TraceStore& trace = s_.traceData[Q];
+void PcapDriver::decodePacket(int32_t n) {
+    const internal_ip_packet_type& pk = *imp_.packet(n);
+    s_.currentConnection = pk.connection;
+    const auto found = pending_.find(streamOf(pk));
+    if (found == pending_.end()) {
+        decodeRun(Q, pk.dataStart, pk.dataStop, n);
+        return;
+    }
+    const Pending p = found->second;
+    pending_.erase(found);
+    if (p.zd == Q && p.last + 1 == pk.dataStart && (!pk.tcp || pk.tcpSeq == p.nextSeq)) {
+        decodeRun(Q, p.first, pk.dataStop, n);
+        return;
+    }
+    const bool atEndOfR = p.zd == R && p.last == s_.traceSize(R) - 1;
+    // A gap in the stream (a segment the capture missed, or a repeat) ends the
+    // pending message. So do streams that interleave without ever completing
+    // one: copies stay a fraction of the capture.
+    const int64_t copied = int64_t{s_.traceSize(R)} + (atEndOfR ? 0 : p.last - p.first + 1) + pk.len;
+    if ((pk.tcp && pk.tcpSeq != p.nextSeq) || copied > int64_t{imp_.totalBytes} + maxCopiedBytes) {
+        flush(p);
+        decodeRun(Q, pk.dataStart, pk.dataStop, n);
+        return;
+    }
+    const int32_t first = atEndOfR ? p.first : copyToR(p.zd, p.first, p.last);
+    const int32_t last = copyToR(Q, pk.dataStart, pk.dataStop) + pk.len - 1;
+    decodeRun(R, first, last, n);
+}
+
+int32_t PcapDriver::copyToR(directionType zd, int32_t first, int32_t last) {
+    TraceStore& dest = s_.traceData[R];
+    const int32_t at = dest.size();
+    for (int32_t i = first; i <= last; ++i) dest.append(s_.traceByte(zd, i));
+    return at;
+}
+
+int32_t PcapDriver::packetOf(directionType zd, int32_t index) const {
+    int32_t n = 0;
+    packetRunEnd(s_, s_.traceByte(zd, index).trapFileIdx, n);
+    return n;
+}
+
+std::string PcapDriver::messageHeader(directionType zd, int32_t first) {
+    const int32_t n = packetOf(zd, first);
+    const int64_t timeMs = imp_.packet(n)->timeMs;
+    s_.currentTimestamp = captureDateTime(timeMs);
+    const std::string text = captureDateTimeText(timeMs) + headerText(n);
+    s_.addline_timestamp(text, Q, s_.currentTimestamp);
+    return text;
+}
+
+void PcapDriver::flush(const Pending& p) {
+    const std::string text = messageHeader(p.zd, p.first);
+    s_.addline_to_unparsed_tab("");
+    s_.addline_to_unparsed_tab(text);
+    s_.addline_to_unparsed_tab("");
+    dumpToUnparsed(p.zd, p.first, p.last);
+    s_.addline_extraneous(p.zd, p.first, p.last - p.first + 1);
+}
+
+void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_t n) {
+    const internal_ip_packet_type& pk = *imp_.packet(n);
+    while (first <= last) {
+        const int32_t pageMark = s_.parsed.lineCount();
+        const std::string text = messageHeader(zd, first);
+        TraceStore& trace = s_.traceData[zd];
         trace.setErrorBits(first, 0);
         // A message that starts inside a packet (pipelined requests, several
         // responses in one segment) has the direction of its packet.
-        if (trace.dir(first) == U) trace.setDir(first, trace.dir(imp_.packet(firstPacket)->dataStart));
+        if (trace.dir(first) == U) trace.setDir(first, s_.traceData[Q].dir(imp_.packet(packetOf(zd, first))->dataStart));
         int32_t extraneous = 0;
-        int32_t result = dec_.parseMessage(Q, first, last, extraneous);
-        bool dropped = false;
-        while (result < 0 && extraneous <= 0) {
-            // Incomplete: the message goes on in the next packet.
-            if (last + 1 >= imp_.totalBytes || !feed_.ensure(last + 1)) {
-                dropped = true;
-                break;
-            }
-            last = packetRunEnd(s_, last + 1, n);
-            extraneous = 0;
-            result = dec_.parseMessage(Q, first, last, extraneous);
+        int32_t result = dec_.parseMessage(zd, first, last, extraneous);
+        if (extraneous <= 0 && result < 0) {
+            // Incomplete: the stream's next packet goes on with it.
+            s_.parsed.truncate(pageMark);
+            pending_[streamOf(pk)] = Pending{zd, first, last, pk.tcpSeq + static_cast<uint32_t>(pk.len)};
+            return;
         }
-        if (dropped) return last;  // the capture ends inside the message
-
+        s_.addline_to_unparsed_tab("");
+        s_.addline_to_unparsed_tab(text);
+        s_.addline_to_unparsed_tab("");
         if (extraneous > 0) {
             extraneous = std::min(extraneous, last - first + 1);
-            dumpToUnparsed(first, first + extraneous - 1);
-            s_.addline_extraneous(Q, first, extraneous);
+            dumpToUnparsed(zd, first, first + extraneous - 1);
+            s_.addline_extraneous(zd, first, extraneous);
             first += extraneous;
         } else if (result > first) {
             result = std::min(result, last + 1);
-            ++s_.parseStats.totalMessages[s_.traceByte(Q, first).dir];
-            dumpToUnparsed(first, result - 1);
+            ++s_.parseStats.totalMessages[s_.traceByte(zd, first).dir];
+            dumpToUnparsed(zd, first, result - 1);
             s_.addline_blank();
             s_.addline_to_unparsed_tab("");
             first = result;
         } else {
-            dumpToUnparsed(first, last);
-            s_.addline_extraneous(Q, first, last - first + 1);
+            dumpToUnparsed(zd, first, last);
+            s_.addline_extraneous(zd, first, last - first + 1);
             first = last + 1;
         }
     }
-    return last;
 }
+
 
 constexpr uint16_t modbusPorts[] = {502};
 constexpr uint16_t dnpPorts[] = {20000};

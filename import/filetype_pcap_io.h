@@ -34,6 +34,13 @@ struct internal_ip_packet_type {
     ipv4_address ipv4_src, ipv4_dest;
     ipv6_address ipv6_src, ipv6_dest;
     int64_t timeMs = 0;  // capture time, ms since 1970-01-01 (btime is relative and saturates)
+    // The connection (the two ends' addresses and ports, and TCP or UDP) as a
+    // number, and which end sent the packet: 0 the end that sent the
+    // connection's first accepted packet (normally the client), 1 the other.
+    int32_t connection = 0;
+    uint8_t connectionSide = 0;
+    bool tcp = false;
+    uint32_t tcpSeq = 0;  // TCP: sequence number of the first payload byte
 };
 
 // What the reader leaves for the driver.
@@ -46,6 +53,7 @@ struct PcapImport {
     int32_t filteredPackets = 0;   // other kinds, no payload, or refused by a filter
     int32_t duplicatePackets = 0;  // TCP packets repeating the last sequence number
     int32_t totalBytes = 0;        // payload bytes in the trace
+    int32_t connections = 0;       // connections numbered in the packet table
     int64_t startMs = 0;           // time of the first record, ms since 1970-01-01
     PcapOptions filters;           // the filters the capture was read with
     // Streaming: the capture read again by the driver (file, or bytes in memory).

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/StringUtils.h"
+#include "core/safesave.h"
 
 namespace pex {
 
@@ -46,14 +47,13 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& path) const {
+bool IniFile::save(const std::string& path, std::string* reason) const {
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text();
-    return static_cast<bool>(out.flush());
+    const SaveResult r = saveFile(path, text());
+    if (!r && reason) *reason = r.reason;
+    return r.ok;
 }
 
 std::optional<std::string> IniFile::get(const std::string& section, const std::string& key) const {

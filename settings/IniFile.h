@@ -12,8 +12,9 @@ class IniFile {
 public:
     // Reads a file; false when it cannot be read (the store is then empty).
     bool load(const std::string& path);
-    // Writes the file, creating its folder; false on failure.
-    bool save(const std::string& path) const;
+    // Writes the file safely (core/safesave.h), creating its folder; false on
+    // failure, with the system's reason in *reason when given.
+    bool save(const std::string& path, std::string* reason = nullptr) const;
     void parse(const std::string& text);
     std::string text() const;
 

@@ -1,5 +1,11 @@
 #include "shell/commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -71,10 +77,24 @@ bool readTextLines(const std::string& fileName, std::vector<std::string>& lines)
     return true;
 }
 
+std::string unreadableReason(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    const int fd = ::open(fileName.c_str(), O_RDONLY);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+}
+
 bool loadFile(Session& s, const std::string& fileName) {
     s.LoadedFileType = filetypeUNKNOWN;
     s.showProgress("Reading file...");
     s.unparsed.clear();
+    if (!unreadableReason(fileName).empty()) {
+        s.messageBox("File read error", "Unable to open file");
+        return false;
+    }
     bool ok;
     if (isCaptureFile(fileName)) {
         ok = readPcapFile(s, fileName);

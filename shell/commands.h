@@ -14,6 +14,10 @@ bool readTextLines(const std::string& fileName, std::vector<std::string>& lines)
 // Splits text into lines the same way.
 std::vector<std::string> splitTextLines(const std::string& text);
 
+// Why a file cannot be opened for reading ("No such file or directory",
+// "Is a directory", ...), or "" when it can.
+std::string unreadableReason(const std::string& fileName);
+
 // The open step: a file starting with a capture magic number is a capture
 // (whatever its name), others are tried as trap files and then read as text
 // onto the "Un-Parsed" page. Sets LoadedFileType.

@@ -127,12 +127,14 @@ void DnpDecoder::decodeRange() {
             const auto stop = static_cast<int64_t>(readUnsigned(half));
             o.rangeStart = start;
             o.rangeStop = stop;
+            // Stop below start leaves a negative count: the header stands, and
+            // a following non-FIR frame finds no object it may decode.
+            o.expected = stop - start + 1;
             if (stop < start) {
                 t = "-- INVALID";
                 cannotContinue_ = true;
             } else {
                 t = "POINTS: " + std::to_string(start) + "-" + std::to_string(stop) + " ";
-                o.expected = stop - start + 1;
             }
             break;
         }
@@ -191,7 +193,7 @@ int64_t DnpDecoder::objectSize(int kind, uint8_t qualifier, int64_t& prefixValue
     const ObjectState& o = st().obj;
     const int prefix = indexPrefixSize(qualifier);
     const int prefixCode = (qualifier >> 4) & 7;
-    const bool sizePrefixed = (prefixCode >= 4 && prefixCode <= 6) || ((qualifier & 15) == 11 && prefix > 0);
+    const bool sizePrefixed = prefix > 0 && ((prefixCode >= 4 && prefixCode <= 6) || (qualifier & 15) == 11);
     known = true;
     prefixValue = static_cast<int64_t>(peekUnsigned(0, prefix));
     const int fixed = kindSize(kind);
@@ -269,7 +271,7 @@ bool DnpDecoder::objectStep() {
     }
 
     // A header that names no objects is done, except "all points" followed by data.
-    if (o.expected <= o.decoded && (q & 15) != 6) {
+    if (o.expected == o.decoded && (q & 15) != 6) {
         o = ObjectState{};
         return true;
     }
@@ -303,7 +305,7 @@ bool DnpDecoder::objectStep() {
 
     readUnsigned(prefix);
     const int prefixCode = (q >> 4) & 7;
-    const bool indexPrefixed = prefixCode >= 1 && prefixCode <= 3;
+    const bool indexPrefixed = prefix > 0 && prefixCode <= 3;
     const int64_t pointIndex = indexPrefixed ? prefixValue : o.rangeStart + o.decoded;
     decodeObject(kind, row->label, pointIndex, size);
     if (cannotContinue_) return false;
@@ -317,11 +319,10 @@ void DnpDecoder::decodeObject(int kind, const char* label, int64_t pointIndex, i
     auto& m = s.search.match;
     const auto& ex = s.search.extract;
     const auto q = static_cast<uint8_t>(o.qualifier);
-    const int prefixCode = (q >> 4) & 7;
 
     m.indexMatched = pointIndex == s.search.criteria.searchIndex;
     m.extractIndexMatched = pointIndex == ex.extractIndex;
-    if ((q & 15) == 11 && prefixCode >= 1 && prefixCode <= 6)
+    if ((q & 15) == 11 && indexPrefixSize(q) > 0)
         writeLine("Object Size: " + std::to_string(size), 4);
 
     auto unknownObject = [&] {

@@ -164,7 +164,11 @@ int32_t DnpDecoder::parseMessage(directionType zd, int32_t first, int32_t last, 
         return result;
     }
 
-    if (!transportStep()) return result;
+    if (!transportStep()) {
+        // A resend without a known function code ends the stream's fragment too.
+        if (cannotContinue_) cannotContinue();
+        return result;
+    }
     if (stream.tpFir) {
         if (frameDataLeft() < 2) {
             consumeAll(false);
@@ -296,7 +300,7 @@ bool DnpDecoder::transportStep() {
     if (!stream.tpFir) {
         if (stream.appFunction < 0) {
             notes += " -- Application header not in datastream";
-            if (!resend) cannotContinue_ = true;
+            cannotContinue_ = true;
         } else {
             notes += " -- FROM AH FUNC 0x" + hex2(static_cast<uint32_t>(stream.appFunction));
         }
@@ -493,7 +497,7 @@ void DnpDecoder::writeStandard(const std::string& text, bool isMatch) {
             }
         }
         if (b + 1 < breaks.size()) {
-            writeHexLine(a + partStart, len, 0, padRight(hex, 0, 0), "", false);
+            writeHexLine(a + partStart, len, 0, hex, "", false);  // an extra line keeps its separators
         } else {
             writeHexLine(a + partStart, len, 0, padRight(hex, 31, 2), text, isMatch);
         }
@@ -521,7 +525,7 @@ void DnpDecoder::writeWide(const std::string& text, bool isMatch) {
             writeHexLine(partStart, partEnd - partStart, indent, padRight(hex, 55, 2), text, isMatch);
             return;
         }
-        writeHexLine(partStart, partEnd - partStart, indent, padRight(hex, 0, 0), "", false);
+        writeHexLine(partStart, partEnd - partStart, indent, hex, "", false);  // an extra line keeps its separators
         partStart = partEnd;
     }
 }

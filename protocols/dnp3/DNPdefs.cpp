@@ -92,6 +92,7 @@ std::string iinText(uint8_t iin1, uint8_t iin2) {
 // ----------------------------------------------------------------- qualifiers
 
 int indexPrefixSize(uint8_t qualifier) {
+    if (qualifier >= 0x70) return 0;  // no prefix code of the table
     switch ((qualifier >> 4) & 7) {
         case 1: case 4: return 1;
         case 2: case 5: return 2;

@@ -161,24 +161,30 @@ std::string DnpDecoder::formatFile(int kind, int64_t size, bool& garbled) {
         garbled = true;
         return std::string(garbledText);
     };
+    // The sizes a check needs are read (and shown on its line); an object too
+    // short to hold them is not read at all.
+    auto sizeField = [&](int64_t offset) -> int64_t {
+        if (size < offset + 2) return -1;
+        skipBytes(offset);
+        return static_cast<int64_t>(readUnsigned(2));
+    };
 
     switch (kind) {
         case 54:
             skipBytes(size);
             return "File identifier object (len= " + std::to_string(size) + "; OBSOLETE)";
         case 55: {
-            const auto nameLen = static_cast<int64_t>(peekUnsigned(2, 2));
-            const auto passLen = static_cast<int64_t>(peekUnsigned(6, 2));
+            if (size < 8) return garble();
+            const int64_t nameLen = sizeField(2);
+            const int64_t passLen = sizeField(2);
             if (size <= 11 || size != 12 + nameLen + passLen) return garble();
-            skipBytes(8);
             key();
             fieldLine("Username \"" + readChars(nameLen) + "\"");
             return "Password \"" + readChars(passLen) + "\"";
         }
         case 56: {
-            const auto nameLen = static_cast<int64_t>(peekUnsigned(2, 2));
+            const int64_t nameLen = sizeField(2);
             if (size <= 25 || size != 26 + nameLen) return garble();
-            skipBytes(4);
             fieldLine("Created: " + readTime());
             fieldLine(filePermissionsText(static_cast<uint16_t>(readUnsigned(2))));
             key();
@@ -217,9 +223,8 @@ std::string DnpDecoder::formatFile(int kind, int64_t size, bool& garbled) {
             return handle + " \"" + readChars(size - 9) + "\"";
         }
         case 60: {
-            const auto nameLen = static_cast<int64_t>(peekUnsigned(2, 2));
+            const int64_t nameLen = sizeField(2);
             if (size <= 19 || size != 20 + nameLen) return garble();
-            skipBytes(4);
             fieldLine(std::string("Type= ") + fileTypeText(static_cast<uint16_t>(readUnsigned(2))));
             fieldLine("Size=" + num(4));
             fieldLine("Created=" + readTime());

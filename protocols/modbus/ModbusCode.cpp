@@ -78,6 +78,7 @@ void ModbusDecoder::beginParse() {
     linkBase_ = 0;
     s.modbusLastWasQuery = false;
     polls_.fill(Poll{});
+    outstanding_.clear();
 }
 
 // ---------------------------------------------------------------- framing
@@ -107,7 +108,8 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
         const int32_t length = u8(5);
         if (6 + length > b) return -1;
         linkBase_ = first;
-        line(hexColumn(0, 6) + "TCP header: transaction: " + hex4(be16(0)) + ", length: " + num(length), false, 0, 6);
+        transaction_ = be16(0);
+        line(hexColumn(0, 6) + "TCP header: transaction: " + hex4(transaction_) + ", length: " + num(length), false, 0, 6);
         base_ = first + 6;
         avail_ = length;
         linkBase_ = first + 6;
@@ -170,6 +172,7 @@ int32_t ModbusDecoder::parseAscii(int32_t first, int32_t b, int32_t& extraneousC
 // Decodes the unit at buffer index 0: its length, 0 when it cannot be
 // decoded, -1 when the frame holds fewer bytes than the unit needs.
 int32_t ModbusDecoder::decodeUnit(bool query) {
+    if (!query) respPoll_ = pollForResponse(u8(0));
     const int32_t need = unitLength(query) + checkLen_;
     if (need > avail_) {
         shortMessage(need);
@@ -215,6 +218,35 @@ bool ModbusDecoder::checkCode(int32_t r) {
     return true;
 }
 
+// ---------------------------------------------------------------- pairing
+
+// RTU and ASCII: a response answers the last query to its address. TCP: it
+// answers the outstanding query of its connection with the same transaction
+// identifier (text traces have one connection).
+void ModbusDecoder::rememberPoll(uint8_t addr, const Poll& p) {
+    if (encoding_ != ModbusTCP) {
+        polls_[addr] = p;
+        return;
+    }
+    auto& queue = outstanding_[s.currentConnection];
+    if (queue.size() >= maxOutstanding) queue.pop_front();
+    queue.push_back({transaction_, p});
+}
+
+ModbusDecoder::Poll ModbusDecoder::pollForResponse(uint8_t addr) {
+    if (encoding_ != ModbusTCP) return polls_[addr];
+    const auto found = outstanding_.find(s.currentConnection);
+    if (found == outstanding_.end()) return Poll{};
+    auto& queue = found->second;
+    for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+        if (it->transaction != transaction_) continue;
+        const Poll p = it->poll;
+        queue.erase(std::next(it).base());
+        return p;
+    }
+    return Poll{};
+}
+
 // ---------------------------------------------------------------- PDU
 
 // Bytes the unit needs (address through data), from its header and the poll.
@@ -231,7 +263,7 @@ int32_t ModbusDecoder::unitLength(bool query) const {
         }
     }
     if (fc & 0x80) return 3;
-    const Poll& p = polls_[u8(0)];
+    const Poll& p = respPoll_;
     if (p.function == 0 || p.function != fc) return 3;
     switch (fc) {
         case 1: case 2: case 3: case 4:
@@ -254,7 +286,7 @@ int32_t ModbusDecoder::decodeQuery() {
     const uint8_t addr = u8(0), fc = u8(1);
     ++s.parseStats.totalMessages[Q];
     ++s.parseStats.goodMessages[Q];
-    polls_[addr] = Poll{fc, be16(2), be16(4)};
+    Poll poll{fc, be16(2), be16(4)};
     const auto& ex = s.search.extract;
     if (ex.extractActive && ex.modbusExtractMode == 1 && addr == ex.extractAddress)
         s.add_extractedData("Func " + num(fc));
@@ -278,7 +310,7 @@ int32_t ModbusDecoder::decodeQuery() {
             const int32_t reg = be16(2);
             line(hexColumn(0, 4) + hdr + " - Register: " + num(reg), hm, 0, 4);
             const int32_t w = valueWidth6(reg);
-            polls_[addr].count = 1;
+            poll.count = 1;
             decodeRegisters(addr, 4, reg, w, 1);
             r = 4 + w;
             break;
@@ -309,6 +341,7 @@ int32_t ModbusDecoder::decodeQuery() {
             r = 2;
             break;
     }
+    rememberPoll(addr, poll);
     s.modbusLastWasQuery = true;
     return r;
 }
@@ -327,18 +360,17 @@ int32_t ModbusDecoder::decodeResponse() {
     }
     ++s.parseStats.totalMessages[R];
     ++s.parseStats.goodMessages[R];
-    const Poll p = polls_[addr];
+    const Poll p = respPoll_;
     const uint8_t byteCount = u8(2);
     const std::string hdr = functionHeader("Resp: RTU: ", addr, fc);
-    if (p.function == 0) {
+    if (p.function == 0 || p.function != fc) {
         line(hexColumn(0, 3) + hdr, hm, 0, 3);
-        plainLine("Poll not in datastream, cannot parse!", hm);
-        return 0;
-    }
-    if (p.function != fc) {
-        line(hexColumn(0, 3) + hdr, hm, 0, 3);
-        plainLine("Expected FC: " + num(p.function) + ". Cannot parse!", hm);
-        return 0;
+        plainLine(p.function == 0 ? std::string("Poll not in datastream, cannot parse!")
+                                  : "Expected FC: " + num(p.function) + ". Cannot parse!",
+                  hm);
+        // A TCP message carries its own length: its data follow as hex and
+        // the next message of the block is decoded.
+        return encoding_ == ModbusTCP ? 3 : 0;
     }
     switch (fc) {
         case 1: case 2:

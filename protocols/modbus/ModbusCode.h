@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/decoder.h"
 #include "core/options.h"
@@ -32,11 +34,23 @@ private:
         int32_t count = 0;
     };
 
+    // A Modbus/TCP query waiting for its response.
+    struct Outstanding {
+        uint16_t transaction = 0;
+        Poll poll;
+    };
+    // Queries kept per connection; the oldest goes first (a server that never answers).
+    static constexpr size_t maxOutstanding = 256;
+
     // ---- framing
     int32_t parseAscii(int32_t first, int32_t span, int32_t& extraneousCount);
     int32_t decodeUnit(bool query);
     bool checkCode(int32_t r);
     void shortMessage(int32_t need);
+
+    // ---- pairing
+    void rememberPoll(uint8_t addr, const Poll& p);
+    Poll pollForResponse(uint8_t addr);
 
     // ---- PDU
     int32_t unitLength(bool query) const;
@@ -82,7 +96,10 @@ private:
     int32_t avail_ = 0;     // bytes of the frame from unit byte 0 on (unit and check code)
     int32_t checkLen_ = 0;  // 2 CRC, 1 LRC, 0 TCP
     ModbusEncodingType encoding_ = ModbusRTU;
-    std::array<Poll, 256> polls_{};
+    std::array<Poll, 256> polls_{};  // RTU and ASCII: last query per address
+    std::unordered_map<int32_t, std::deque<Outstanding>> outstanding_;  // TCP, by connection
+    uint16_t transaction_ = 0;  // TCP: transaction identifier of the message
+    Poll respPoll_;             // the query the response is decoded against
     int32_t linkBase_ = 0;
     directionType zd_ = Q;
     directionType dir_ = Q;

@@ -113,13 +113,9 @@ bool ModbusDM::LoadOffsetTable(const std::string& databaseLocation) {
     return true;
 }
 
-bool ModbusDM::SaveDB() {
-    if (path_.empty()) return false;
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << toCsv(rows_);
-    out.flush();
-    return static_cast<bool>(out);
+SaveResult ModbusDM::SaveDB() {
+    if (path_.empty()) return {false, "the register map was never read from a data folder"};
+    return saveFile(path_, toCsv(rows_));
 }
 
 std::vector<std::string> ModbusDM::GetOffsetSetNames() {

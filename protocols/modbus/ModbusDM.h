@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/options.h"
+#include "core/safesave.h"
 #include "protocols/modbus/modbusDefs.h"
 
 namespace pex {
@@ -36,8 +37,9 @@ public:
     // file gives an empty table (written by the next SaveDB); false then.
     bool LoadOffsetTable(const std::string& databaseLocation);
     bool OffsetTableLoaded() const { return loaded_; }
-    // Writes the whole table to the file it was loaded from; false on error.
-    bool SaveDB();
+    // Writes the whole table to the file it was loaded from (safely: on a
+    // failure the old file stays and the reason is returned).
+    SaveResult SaveDB();
     const std::string& filePath() const { return path_; }
 
     // The offset set in use; "" and "-- NONE --" select no rows.

@@ -2,6 +2,8 @@
 // saving the analysis, the byte inspector, statistics and copies.
 #include "apptest.h"
 
+#include "../support/filelimit.h"
+
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -148,6 +150,27 @@ private slots:
         QVERIFY(w->findChild<QAction*>("protoMODBUS")->isChecked());
         QVERIFY(!w->findChild<QAction*>("protoDNP")->isChecked());
         QVERIFY(!w->findChild<QAction*>("protoBSAP")->isVisible());
+    }
+
+    void saveAnalysisFailureKeepsTheOldFileAndSaysWhy() {
+        apptest::Env env;
+        auto w = env.window();
+        w->startUp({"/P", "HEX", "/M", "Q: 01 02 03"});
+        const QString old = env.writeFile("out.txt", "old analysis");
+        {
+            pex::test::FileSizeLimit limit(16);  // the page is longer: the write fails part way
+            QVERIFY(w->saveAnalysis(env.path("out"), 1).isEmpty());
+        }
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old analysis"));
+        QCOMPARE(QDir(env.path("")).entryList(QDir::Files | QDir::Hidden).filter("out.txt").size(), 1);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].first, QString("File write error"));
+        QCOMPARE(env.messages[0].second, "Unable to write file " + old + ": File too large");
+
+        QVERIFY(w->saveAnalysis(env.path("gone/out"), 1).isEmpty());
+        QCOMPARE(env.messages.last().second, "Unable to write file " + env.path("gone/out.txt") + ": No such file or directory");
     }
 
     void saveAnalysisNames_data() {

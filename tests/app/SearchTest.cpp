@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(model->index(2, 3).data().toString(), QString("32.50"));
 
         const QString file = env.path("points.csv");
-        QVERIFY(w->searchController()->saveExtracted(file));
+        QVERIFY(w->searchController()->saveExtracted(file).ok);
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("taplo timestamp,value,delta,EGU,obj ID,point time,point status\r\n"

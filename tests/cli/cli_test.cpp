@@ -1,6 +1,10 @@
 // The command line, run in-process: a trace in, the page or the figures out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "../support/clitest.h"
@@ -37,10 +41,98 @@ TEST(Cli, EveryProtocolOfTheMenuDecodes) {
     }
 }
 
-TEST(Cli, UnreadableFile) {
-    const auto r = cli({"decode", "-p", "hex", "--no-settings", "/nonexistent/trace.txt"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Unable to open file"), std::string::npos);
+TEST(Cli, FilesThatCannotBeReadOrWrittenSayWhyOnOneLine) {
+    TempDir dir;
+    const std::string missing = dir.file("missing.txt"), folder = dir.file("folder.txt");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"decode", "-p", "hex", "--no-settings", missing}, "pexiton: cannot open " + missing + ": No such file or directory\n"},
+        {{"stats", "-p", "hex", "--no-settings", folder}, "pexiton: cannot open " + folder + ": Is a directory\n"},
+        {{"decode", "-p", "hex", "--no-settings", "-o", dir.file("gone/out.txt"), "-"},
+         "pexiton: cannot save " + dir.file("gone/out.txt") + ": No such file or directory\n"},
+        {{"decode", "-p", "hex", "--no-settings", "-o", folder, "-"}, "pexiton: cannot save " + folder + ": Is a directory\n"},
+        {{"settings", "--settings", folder, "--set", "Main.a=b"}, "pexiton: cannot save " + folder + ": Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = cli(c.args, "Q: 41\n");
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), {}), 1);  // no temporary file left
+}
+
+TEST(Cli, HelpVersionAndUsageErrors) {
+    for (const char* help : {"--help", "-h", "help"}) {
+        const auto r = cli({help});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.out.rfind("usage: pexiton decode", 0), 0u) << help;
+        EXPECT_EQ(r.err, "");
+    }
+    // Every command and every option the parser takes is in the usage.
+    const std::string usage = cli({"--help"}).out;
+    for (const char* item :
+         {"decode", "stats", "settings", "--version", "-p, --protocol", "--format", "-o, --output", "--unparsed",
+          "--filter-extraneous", "--show-messages", "--show-comments", "--parse-x", "--settings", "--no-settings",
+          "--data-dir", "--set", "--modbus-encoding", "--modbus-check", "--offset-set", "--dnp-format", "--pcap-ipv4",
+          "--pcap-ipv6", "--pcap-role", "--pcap-port", "--trap-mode", "--ic-warning", "--ic-timeout",
+          "--dnp-split-timeout", "--extra-0564"})
+        EXPECT_NE(usage.find(item), std::string::npos) << item;
+
+    const auto version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("pexiton ", 0), 0u);
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '.'), 2) << version.out;
+
+    for (std::vector<std::string> args : {std::vector<std::string>{"stats", "--help"}, {"help", "stats"},
+                                          {"stats", "-p", "hex", "-h", "x.txt"}}) {
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("usage: pexiton stats ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--no-settings"), std::string::npos);
+    }
+
+    struct Bad {
+        std::vector<std::string> args;
+        std::string first;
+    };
+    for (const Bad& b : {Bad{{"decode", "--bogus"}, "pexiton: unknown option: --bogus\n"},
+                         Bad{{"--bogus"}, "pexiton: unknown option: --bogus\n"},
+                         Bad{{"frobnicate"}, "pexiton: unknown command: frobnicate\n"}, Bad{{}, "pexiton: no command given\n"}}) {
+        const auto r = cli(b.args);
+        EXPECT_EQ(r.status, 2) << b.first;
+        EXPECT_EQ(r.err.substr(0, b.first.size()), b.first);
+        EXPECT_NE(r.err.find("usage: pexiton "), std::string::npos) << b.first;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// The program itself, as a user starts it: no display, and no window opens.
+TEST(Cli, HelpAndVersionNeedNoDisplay) {
+    const char* binary = std::getenv("PEX_BINARY");
+    if (!binary) GTEST_SKIP() << "PEX_BINARY not set (run through ctest)";
+    struct Case {
+        const char* args;
+        const char* start;
+    };
+    for (const Case& c : {Case{"--help", "usage: pexiton decode"}, Case{"-h", "usage: pexiton decode"},
+                          Case{"help", "usage: pexiton decode"}, Case{"--version", "pexiton "},
+                          Case{"decode --help", "usage: pexiton decode"}}) {
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + binary +
+                                    "' " + c.args + " 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0) << c.args << "\n" << out;
+        EXPECT_EQ(out.rfind(c.start, 0), 0u) << c.args << "\n" << out;
+    }
 }
 
 TEST(Cli, StatsPrintsTheEighteenFigures) {

@@ -91,6 +91,30 @@ TEST(TextDriver, PendingBytesOfTheOtherDirectionBecomeOneExtraneousBlock) {
     EXPECT_EQ(r->s.parseStats.totalMessages[X], 1);
 }
 
+TEST(TextDriver, XAndMLinesEndAPendingMessageOfEitherDirection) {
+    // "05" announces five bytes; two are pending when the X or M line comes.
+    struct Case {
+        const char* name;
+        const char* trace;
+        std::vector<std::string> page;
+    };
+    const std::vector<Case> cases = {
+        {"query, X line", "Q: 05 01\n\nX: 01 02\n\nQ: 02 03\n",
+         {"05 01   (extraneous:2)", " ", "X: 01 02 ", "02 03 ", " "}},
+        {"response, X line", "R: 05 01\n\nX: 01 02\n\nR: 02 03\n",
+         {"05 01   (extraneous:2)", " ", "X: 01 02 ", "02 03 ", " "}},
+        {"query, M line", "Q: 05 01\n\nM: a note\n\nQ: 02 03\n",
+         {"05 01   (extraneous:2)", " ", "M: a note ", "02 03 ", " "}},
+        {"response, M line", "R: 05 01\nM: a note\nR: 02 03\n",
+         {"05 01   (extraneous:2)", " ", "M: a note ", "02 03 ", " "}},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.trace, [](Session& s) { s.options.FilterMessage = false; });
+        test::expectLines(r->page, c.page, c.name);
+        EXPECT_EQ(r->dec->messages.size(), 1u) << c.name;
+    }
+}
+
 TEST(TextDriver, IncompleteAtTheEndIsWrittenAsExtraneous) {
     auto r = run("Q: 02 01 09 01\n");
     test::expectLines(r->page, {"02 01 ", " ", "09 01   (extraneous:2)", " "});

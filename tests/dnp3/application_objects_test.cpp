@@ -312,7 +312,7 @@ const ObjectCase secureAndFileCases[] = {
           {0xA4, 0x01, 0x11, 0x22, 0x33, 0x44, 0x00, 0x10, 0x00, 0x00, 0x02, 0x00, 0x00, 0x04, 0x05, 0x00, 0x61,
            0x2E}}),
      {"OBJ: 70 VAR 3 (File Control - Command)", "QUAL x5B (2-byte size, variable array)", "QTY: 1",
-      "Object Size: 28", "garbled response", "(28 remaining bytes to be processed with next fragment)"}},
+      "Object Size: 28", "garbled response", "(24 remaining bytes to be processed with next fragment)"}},
     {"file command status with text",
      -1,
      {0x46, 0x04, 0x5B, 0x01, 0x0F, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x09, 0x00,
@@ -372,7 +372,7 @@ TEST(DnpObjects, LongObjectsAndAttributeLines) {
                                                           0x03, 0, 0, 0, 0, 0, 0, 0})));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[5], std31("01 00", "QTY: 1"));
-    EXPECT_EQ(lines[6], "05 00 41 01 E8 03 00 00^7D A2");
+    EXPECT_EQ(lines[6], "05 00 41 01 E8 03 00 00^7D A2 ");  // an extra line: every byte keeps its separator
     EXPECT_EQ(lines[7], std31("00 00 00 00 00^FF FF",
                               "DO 5 Control Block: CLOSE/PULSE-ON, Count: 1 On-Time: 1000 ms.  Off-Time: 0 ms. Success"));
 

@@ -163,11 +163,11 @@ TEST(DnpLink, WideLayoutOfAMultiBlockFrame) {
                            wide55(ind(7) + "00", "QUAL x00 (no index, 1 byte start/stop)"),
                            wide55(ind(8) + "00 05", "POINTS: 0-5"),
                            wide55(ind(10) + "01 01 00 00 00", "AI 0 = 1 [Online]"),
-                           ind(15) + "01^77 BD",
+                           ind(15) + "01^77 BD ",  // an extra line keeps its last separator
                            wide55("02 00 00 00", "AI 1 = 2 [Online]"),
                            wide55(ind(4) + "01 03 00 00 00", "AI 2 = 3 [Online]"),
                            wide55(ind(9) + "01 04 00 00 00", "AI 3 = 4 [Online]"),
-                           ind(14) + "01 05^F6 E5",
+                           ind(14) + "01 05^F6 E5 ",
                            wide55("00 00 00", "AI 4 = 5 [Online]"),
                            wide55(ind(3) + "01 06 00 00 00^7B C8", "AI 5 = 6 [Online]"),
                            " ",
@@ -216,6 +216,110 @@ TEST(DnpTransport, ResentSegmentIsShownOnce) {
                     std31("01 02 00^61 E3", "See previous parsing"),
                     " ",
                 });
+}
+
+// The same frame twice, a middle segment of a fragment never seen: the resend
+// has no function code to go on from either.
+TEST(DnpTransport, ResendWithoutAFunctionCodeCannotContinue) {
+    const std::string frame = "R: 05 64 08 44 01 00 0A 00 D9 03 05 01 02 55 47\n";
+    Session s;
+    expectLines(texts(decodeDnp(s, frame + frame)),
+                {"DATALINK: From (remote): 10 To: 1 Size: 8 PRIM user data (no DL confirm), flags: PRM,",
+                 "TRANSPORT: Seq:5 (middle)  (fragment start missing from datastream) -- Application header not in "
+                 "datastream",
+                 "CANNOT CONTINUE", "",
+                 "DATALINK: From (remote): 10 To: 1 Size: 8 PRIM user data (no DL confirm), flags: PRM,",
+                 "TRANSPORT: Seq:5 (middle)  (resend of same sequence, DNPparse cannot reparse at this time, see prior "
+                 "parse) -- Application header not in datastream",
+                 "See previous parsing", "CANNOT CONTINUE", ""});
+}
+
+// A bad CRC on the second block: the first block's 18 bytes are one run, cut
+// in two lines in the Standard layout; the extra line keeps its last blank.
+TEST(DnpLink, ExtraLinesOfARunKeepTheirSeparators) {
+    const std::string frame =
+        "R: 05 64 17 44 01 00 0B 00 B4 94 C0 C0 81 00 00 1E 02 00 00 01 01 0A 00 01 14 00 8A 51 01 02 0C B8\n";
+    const std::string link = "DATALINK: From (remote): 11 To: 1 Size: 23 PRIM user data (no DL confirm), flags: PRM,";
+    const std::string crc = "CRC ERROR:  calculated CRC:  0x380D";
+    Session s;
+    expectLines(decodeDnp(s, frame), {std31("05 64 17 44 01 00 0B 00^B4 94", link), "C0 C0 81 00 00 1E 02 00 00 01 ",
+                                      std31("01 0A 00 01 14 00^8A 51", ""), std31("01 02^0C B8", crc), " "});
+    Session w;
+    w.options.dnpFormatWide = true;
+    expectLines(decodeDnp(w, frame), {wide55("05 64 17 44 01 00 0B 00^B4 94", link),
+                                      wide55("C0 C0 81 00 00 1E 02 00 00 01 01 0A 00 01 14 00^8A 51", ""),
+                                      wide55("01 02^0C B8", crc), " "});
+}
+
+// Text traces in both layouts: the index prefix of a qualifier of 0x70 or more,
+// the fields a failed file-object check has read, and the object state an
+// invalid range leaves to the stream's next frame.
+TEST(DnpObjectsInBothLayouts, QualifierFileCheckAndInvalidRange) {
+    struct Case {
+        const char* name;
+        const char* trace;
+        std::vector<std::pair<std::string, std::string>> lines;  // hex column (Standard), text
+        std::vector<std::string> wideHex;                        // hex column (Wide), line by line
+    };
+    auto link = [](int src, int size) {
+        return "DATALINK: From (remote): " + std::to_string(src) + " To: 1 Size: " + std::to_string(size) +
+               " PRIM user data (no DL confirm), flags: PRM,";
+    };
+    const std::string app = "APP LAYER: Seq:0 First&Final: remote response (no App-Confirm)";
+    const std::string ai16 = "OBJ: 30 VAR 2 (Analog Input 16-bit w/flags)";
+    const std::vector<Case> cases = {
+        {"qualifier 0x97: no index prefix, the values in step",
+         "R: 05 64 14 44 01 00 0C 00 85 80 C0 C0 81 00 00 1E 02 97 02 01 0A 00 01 14 00 D5 24\n",
+         {{"05 64 14 44 01 00 0C 00^85 80", link(12, 20)}, {"C0", "TRANSPORT: Seq:0 First&Final"}, {"C0 81", app},
+          {"00 00", "IIN FLAGS: (none)"}, {"1E 02", ai16}, {"97", "QUAL x97 (1-byte index, 1 byte qty)"},
+          {"02", "QTY: 2"}, {"01 0A 00", "= 10 [Online]"}, {"01 14 00^D5 24", "= 20 [Online]"}},
+         {"05 64 14 44 01 00 0C 00^85 80", "C0", "   C0 81", "         00 00", "               1E 02",
+          "                     97", "                        02", "                           01 0A 00",
+          "                                    01 14 00^D5 24"}},
+        {"file command one byte short: its name offset and size are read",
+         "R: 05 64 2E 44 01 00 0D 00 E3 1E C0 C0 81 00 00 46 03 5B 01 1E 00 1A 00 05 00 00 DA D0 00 00 00 00 00 A4 01 "
+         "DE AD BE EF E8 03 00 00 01 F5 3D 00 00 04 2A 00 61 2E 74 78 7E BA\n",
+         {{"05 64 2E 44 01 00 0D 00^E3 1E", link(13, 46)}, {"C0", "TRANSPORT: Seq:0 First&Final"}, {"C0 81", app},
+          {"00 00", "IIN FLAGS: (none)"}, {"46 03", "OBJ: 70 VAR 3 (File Control - Command)"},
+          {"5B", "QUAL x5B (2-byte size, variable array)"}, {"01", "QTY: 1"}, {"1E 00", "Object Size: 30"},
+          {"1A 00 05 00", "garbled response"}, {"00^DA D0 ", ""},
+          {"00 00 00 00 00 A4 01 DE AD BE EF E8 03 00 00 01^F5 3D ", ""},
+          {"00 00 04 2A 00 61 2E 74 78^7E BA", "(26 remaining bytes to be processed with next fragment)"}},
+         {"05 64 2E 44 01 00 0D 00^E3 1E", "C0", "   C0 81", "         00 00", "               46 03",
+          "                     5B", "                        01", "                           1E 00",
+          "                                 1A 00 05 00", "                                             00^DA D0 ",
+          "00 00 00 00 00 A4 01 DE AD BE EF E8 03 00 00 01^F5 3D ", "00 00 04 2A 00 61 2E 74 78^7E BA"}},
+        {"stop below start: the next frame goes on under the same header",
+         "R: 05 64 12 44 01 00 0E 00 B9 F0 40 C0 81 00 00 1E 02 00 05 03 01 0A 00 B4 70\n"
+         "R: 05 64 09 44 01 00 0E 00 F4 81 81 01 14 00 91 C0\n",
+         {{"05 64 12 44 01 00 0E 00^B9 F0", link(14, 18)}, {"40", "TRANSPORT: Seq:0 First"}, {"C0 81", app},
+          {"00 00", "IIN FLAGS: (none)"}, {"1E 02", ai16}, {"00", "QUAL x00 (no index, 1 byte start/stop)"},
+          {"05 03", "-- INVALID"}, {"01 0A 00^B4 70", "(3 remaining bytes to be processed with next fragment)"},
+          {"", ""}, {"05 64 09 44 01 00 0E 00^F4 81", link(14, 9)},
+          {"81", "TRANSPORT: Seq:1 Final  -- FROM AH FUNC 0x81"},
+          {"", "Unknown:  Obj: 30, Var: 2, Qty Expected: -1, Qty Received: 0"},
+          {"01 14 00^91 C0", "(6 remaining bytes to be processed with next fragment)"}},
+         {"05 64 12 44 01 00 0E 00^B9 F0", "40", "   C0 81", "         00 00", "               1E 02",
+          "                     00", "                        05 03", "                              01 0A 00^B4 70",
+          "", "05 64 09 44 01 00 0E 00^F4 81", "81", "", "   01 14 00^91 C0"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> standard, wide;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const auto& [hex, text] = c.lines[i];
+            const bool blank = hex.empty() && text.empty();
+            // Extra lines of a run (no text) are written as they are.
+            standard.push_back(blank ? " " : text.empty() && hex.back() == ' ' ? hex : std31(hex, text));
+            wide.push_back(blank ? " " : text.empty() && c.wideHex[i].back() == ' ' ? c.wideHex[i] : wide55(c.wideHex[i], text));
+        }
+        standard.push_back(" ");
+        wide.push_back(" ");
+        Session s;
+        expectLines(decodeDnp(s, c.trace), standard, std::string(c.name) + " (Standard)");
+        Session w;
+        w.options.dnpFormatWide = true;
+        expectLines(decodeDnp(w, c.trace), wide, std::string(c.name) + " (Wide)");
+    }
 }
 
 TEST(DnpTransport, ObjectCutByTheFrameEndContinuesInTheNextFrame) {

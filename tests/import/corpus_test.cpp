@@ -87,6 +87,74 @@ TEST(PcapCorpus, DecodesWithoutAStrayByte) {
     }
 }
 
+// Modbus/TCP captures: responses pair with their own connection's queries and
+// messages cut over segments are put together.
+//
+// ADUs by tshark 4.0: `tshark -r F -Y mbtcp -T fields -e mbtcp.trans_id`, one
+// per transaction identifier (a frame can hold several): 15,976 in
+// modbus-tcp-1 (11,881 frames), 7,919 in modbus-tcp-3. tshark shows the 8
+// retransmitted responses of modbus-tcp-1 as TCP, not Modbus; the decode shows
+// them, as responses whose query is no longer outstanding.
+struct ModbusFigures {
+    int32_t adus = 0, expectedFc = 0, unpolled = 0;
+};
+
+ModbusFigures decodeModbusCorpus(const char* file, const PcapOptions& filters) {
+    ModbusFigures f;
+    Session s;
+    s.options.pcap = filters;
+    s.options.modbus.encoding = ModbusTCP;
+    EXPECT_TRUE(loadFile(s, (corpus / file).string())) << file;
+    selectProtocol(s, protocolMODBUS);
+    EXPECT_TRUE(decode(s)) << file;
+    // Every payload byte shown once, in place or as its copy in element R.
+    std::vector<uint8_t> shown(static_cast<size_t>(s.traceSize(Q)), 0);
+    for (int32_t i = 0; i < s.parsed.lineCount(); ++i) {
+        const rowRecord& r = s.parsed.row(i);
+        for (int k = 0; k < r.LineCount; ++k) {
+            const int32_t at = s.traceByte(r.Dir, r.LineIndex + k).trapFileIdx;
+            if (at >= 0 && at < s.traceSize(Q)) ++shown[static_cast<size_t>(at)];
+        }
+    }
+    for (size_t b = 0; b < shown.size(); ++b) EXPECT_EQ(shown[b], 1) << file << " byte " << b;
+    for (const auto& l : pageLines(s)) {
+        if (l.find("TCP header: transaction: ") != std::string::npos) ++f.adus;
+        if (l.rfind("Expected FC: ", 0) == 0) ++f.expectedFc;
+        if (l == "Poll not in datastream, cannot parse!") ++f.unpolled;
+    }
+    EXPECT_EQ(s.parseStats.totalMessages[X], 0) << file;
+    return f;
+}
+
+TEST(PcapCorpus, ModbusTcpResponsesMeetTheirQueries) {
+    if (!std::filesystem::exists(corpus / "modbus-tcp-1.pcap") || !std::filesystem::exists(corpus / "modbus-tcp-3.pcap"))
+        GTEST_SKIP() << "capture corpus not found at " << corpus;
+    // One master, 141.81.0.10, polling 13 servers that all answer as unit 255.
+    PcapOptions one;
+    one.ipv4Filter = true;
+    one.ipv4 = {141, 81, 0, 10};
+    const ModbusFigures a = decodeModbusCorpus("modbus-tcp-1.pcap", one);
+    EXPECT_NEAR(a.adus, 15976, 15976 / 100);
+    EXPECT_EQ(a.expectedFc, 0);
+    // 3 answers to queries sent before the capture began, 8 retransmissions.
+    EXPECT_EQ(a.unpolled, 11);
+
+    // Port 502 only, every packet a query: the framing alone.
+    PcapOptions port;
+    port.portFilter = true;
+    port.port = 502;
+    EXPECT_NEAR(decodeModbusCorpus("modbus-tcp-3.pcap", port).adus, 7919, 7919 / 100);
+    // 192.168.1.104 as the remote: its server 192.168.1.101 and its client 192.168.1.100.
+    PcapOptions remote = port;
+    remote.ipv4Filter = true;
+    remote.ipv4 = {192, 168, 1, 104};
+    remote.filterIsRemote = true;
+    const ModbusFigures c = decodeModbusCorpus("modbus-tcp-3.pcap", remote);
+    EXPECT_EQ(c.adus, 3345 + 3344 + 102 + 102);  // tshark: ADUs of the two connections
+    EXPECT_EQ(c.expectedFc, 0);
+    EXPECT_EQ(c.unpolled, 0);
+}
+
 // The capture that joins recordings 934 days apart keeps both dates.
 TEST(PcapCorpus, CaptureSpanningYearsKeepsTrueDates) {
     const auto path = corpus / "dnp3-tcp-1.pcap";

@@ -396,17 +396,125 @@ TEST(PcapDriver, MessageSplitOverTwoPacketsIsDecodedOnce) {
     const std::string ts3 =
         "July 03, 2017 at 12:34:56.789 Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=2    ";
     const std::string frame = "00 01 00 00 00 07 01 03 04 00 0A 00 0B" + std::string(22, ' ') + "frame";
-    // The incomplete last frame is dropped without output.
-    expectLines(pageLines(s),
-                {"MS: .pcap file loaded. Number of IP packets: 3", " ", ts + "  ", " ", frame, " ", ts3 + "  ", " "});
+    // The last frame never completes: at the end of the capture its bytes are one extraneous block.
+    expectLines(pageLines(s), {"MS: .pcap file loaded. Number of IP packets: 3", " ", ts + "  ", " ", frame, " ",
+                               ts3 + "  ", " ", "00 02 00 00 00 10 01 03   (extraneous:8)", " "});
     EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
-    EXPECT_EQ(s.parseStats.totalMessages[X], 0);
+    EXPECT_EQ(s.parseStats.totalMessages[X], 1);
     // The second segment's first byte keeps its packet flag and marks the frame line.
     EXPECT_EQ(s.traceByte(Q, 0).errorBits, 0);
     EXPECT_EQ(s.traceByte(Q, 8).errorBits, errFirstByteOfPacket);
     EXPECT_TRUE(s.parsed.row(4).HasError);
     ASSERT_EQ(s.parsed.ranges().back().role, BackgroundRole::Error);
     EXPECT_EQ(s.parsed.ranges().back().firstCol, 1 + 3 * 8);  // after the query marker
+}
+
+// Decoded lines of a pcap run: the summary, timestamp and blank lines left out.
+std::vector<std::string> decodedLines(const Session& s) {
+    std::vector<std::string> out;
+    for (const auto& l : rtrimmed(pageLines(s)))
+        if (!l.empty() && l.rfind("MS: ", 0) != 0 && l.rfind("July ", 0) != 0) out.push_back(l);
+    return out;
+}
+
+// Decodes a Modbus/TCP capture whose master is 10.0.0.1.
+void decodeModbusCapture(Session& s, const PcapWriter& w) {
+    s.options.pcap.ipv4Filter = true;
+    s.options.pcap.ipv4 = {10, 0, 0, 1};
+    s.options.modbus.encoding = ModbusTCP;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    s.LoadedFileType = filetypePCAP;
+    selectProtocol(s, protocolMODBUS);
+    ASSERT_TRUE(decode(s));
+}
+
+PacketSpec tcpPort(std::array<uint8_t, 4> src, uint16_t sport, std::array<uint8_t, 4> dst, uint16_t dport,
+                   std::vector<uint8_t> payload, uint32_t seq) {
+    PacketSpec p = tcpPacket(src, dst, std::move(payload), seq);
+    p.sport = sport;
+    p.dport = dport;
+    return p;
+}
+
+std::string H(std::string hex, const std::string& text) {
+    hex.resize(std::max<size_t>(27, hex.size() + 2), ' ');
+    return hex + text;
+}
+const std::string qty1 = std::string(27, ' ') + "Qty 1 of 16-bit integer registers";
+const std::string read3 = "Read Output (Holding) Registers";
+
+TEST(PcapModbus, TwoServersWithTheSameUnitAnswerTheirOwnQueries) {
+    // Both servers are unit 1 and both queries carry transaction 7; the answers cross.
+    const std::array<uint8_t, 4> client{10, 0, 0, 1}, a{10, 0, 0, 2}, b{10, 0, 0, 3};
+    PcapWriter w;
+    w.add(tcpPort(client, 1025, a, 502, bytesOf({0, 7, 0, 0, 0, 6, 1, 3, 0, 0, 0, 1}), 100));
+    w.add(tcpPort(client, 1026, b, 502, bytesOf({0, 7, 0, 0, 0, 6, 1, 4, 0, 10, 0, 1}), 200));
+    w.add(tcpPort(a, 502, client, 1025, bytesOf({0, 7, 0, 0, 0, 5, 1, 3, 2, 0, 0x11}), 500));
+    w.add(tcpPort(b, 502, client, 1026, bytesOf({0, 7, 0, 0, 0, 5, 1, 4, 2, 0, 0x22}), 600));
+    Session s;
+    decodeModbusCapture(s, w);
+    const std::string tcp7 = "TCP header: transaction: 0007, length: ";
+    expectLines(decodedLines(s),
+                {H("00 07 00 00 00 06", tcp7 + "6"), H("01 03 00 00 00 01", "Query:  RTU: 1 FC: 3 " + read3 + " Start: 0 Count: 1"),
+                 H("00 07 00 00 00 06", tcp7 + "6"), H("01 04 00 0A 00 01", "Query:  RTU: 1 FC: 4 Read Input Registers Start: 10 Count: 1"),
+                 H("00 07 00 00 00 05", tcp7 + "5"), H("01 03 02", "Resp: RTU: 1 FC: 3 " + read3 + ".  LEN: 2"), qty1,
+                 H("00 11", "0: 17"),
+                 H("00 07 00 00 00 05", tcp7 + "5"), H("01 04 02", "Resp: RTU: 1 FC: 4 Read Input Registers.  LEN: 2"), qty1,
+                 H("00 22", "10: 34")});
+    EXPECT_EQ(s.pcapImport->connections, 2);
+}
+
+TEST(PcapModbus, ResponseCutByAnotherConnectionsPacketOutOfOrderAndUnasked) {
+    const std::array<uint8_t, 4> client{10, 0, 0, 1}, a{10, 0, 0, 2}, b{10, 0, 0, 3};
+    PcapWriter w;
+    // Two pipelined queries to A: transaction 1 for register 0, 2 for register 5.
+    w.add(tcpPort(client, 1025, a, 502,
+                  bytesOf({0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0, 6, 1, 3, 0, 5, 0, 1}), 100));
+    // A answers transaction 2 first, cut after its unit byte ...
+    w.add(tcpPort(a, 502, client, 1025, bytesOf({0, 2, 0, 0, 0, 5, 1}), 500));
+    // ... B, on its own connection, answers a query it was never sent ...
+    w.add(tcpPort(b, 502, client, 1026, bytesOf({0, 9, 0, 0, 0, 5, 1, 3, 2, 0, 0x33}), 900));
+    // ... and A's next segment ends transaction 2 and carries transaction 1.
+    w.add(tcpPort(a, 502, client, 1025, bytesOf({3, 2, 0, 0x22, 0, 1, 0, 0, 0, 5, 1, 3, 2, 0, 0x11}), 507));
+    Session s;
+    decodeModbusCapture(s, w);
+    const std::string resp = "Resp: RTU: 1 FC: 3 " + read3;
+    expectLines(decodedLines(s),
+                {H("00 01 00 00 00 06", "TCP header: transaction: 0001, length: 6"),
+                 H("01 03 00 00 00 01", "Query:  RTU: 1 FC: 3 " + read3 + " Start: 0 Count: 1"),
+                 H("00 02 00 00 00 06", "TCP header: transaction: 0002, length: 6"),
+                 H("01 03 00 05 00 01", "Query:  RTU: 1 FC: 3 " + read3 + " Start: 5 Count: 1"),
+                 H("00 09 00 00 00 05", "TCP header: transaction: 0009, length: 5"), H("01 03 02", resp),
+                 "Poll not in datastream, cannot parse!", "00 33",
+                 H("00 02 00 00 00 05", "TCP header: transaction: 0002, length: 5"), H("01 03 02", resp + ".  LEN: 2"),
+                 qty1, H("00 22", "5: 34"),
+                 H("00 01 00 00 00 05", "TCP header: transaction: 0001, length: 5"), H("01 03 02", resp + ".  LEN: 2"),
+                 qty1, H("00 11", "0: 17")});
+    EXPECT_EQ(s.parseStats.totalMessages[X], 0);
+    // The cut message was put together in element R; the first byte of A's
+    // second segment keeps its packet flag and marks its cell.
+    int32_t unitLine = -1;
+    for (int32_t i = 0; i < s.parsed.lineCount() && unitLine < 0; ++i)
+        if (OutputPage::plainText(s.parsed.line(i)).rfind("01 03 02  ", 0) == 0 && s.parsed.row(i).Dir == R) unitLine = i;
+    ASSERT_GE(unitLine, 0);
+    const byteRecord& cut = s.traceByte(R, s.parsed.row(unitLine).LineIndex + 1);
+    EXPECT_EQ(cut.errorBits, errFirstByteOfPacket);
+    EXPECT_EQ(cut.trapFileIdx, 24 + 7 + 11);  // its place in the capture's trace
+    EXPECT_TRUE(s.parsed.row(unitLine).HasError);
+}
+
+TEST(PcapDriver, AGapInTheStreamEndsItsPendingMessage) {
+    // The first frame asks for 4 more bytes; the stream's next segment does not follow on from it.
+    PcapWriter w;
+    w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, bytesOf({0, 1, 0, 0, 0, 4, 0xAA}), 1));
+    w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, bytesOf({0, 2, 0, 0, 0, 1, 0xBB}), 50));
+    Session s;
+    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
+    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    ScriptedDecoder dec(s);
+    parsePcapTrace(s, dec);
+    expectLines(decodedLines(s), {"00 01 00 00 00 04 AA   (extraneous:7)", "00 02 00 00 00 01 BB" + std::string(40, ' ') + "frame"});
 }
 
 TEST(PcapDriver, MessagesInsideAPacketTakeThePacketsDirection) {
@@ -417,14 +525,7 @@ TEST(PcapDriver, MessagesInsideAPacketTakeThePacketsDirection) {
                      0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x01, 0x04, 0x00, 0x10, 0x00, 0x01},
                     1));
     Session s;
-    s.options.pcap.ipv4Filter = true;
-    s.options.pcap.ipv4 = {10, 0, 0, 1};
-    s.options.modbus.encoding = ModbusTCP;
-    std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
-    ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
-    s.LoadedFileType = filetypePCAP;
-    selectProtocol(s, protocolMODBUS);
-    ASSERT_TRUE(decode(s));
+    decodeModbusCapture(s, w);
     int queries = 0;
     for (const auto& line : pageLines(s)) {
         if (line.find("Query:") != std::string::npos) ++queries;
@@ -551,12 +652,14 @@ TEST(PcapCli, FilterFlagsAndUnparsedPage) {
     EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
                         "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0      ");
 
-    // A refused capture: the reader's text on stderr and a failure status.
+    // A refused capture: the message box as its title and text on one line, and a failure status.
     std::ostringstream outBad, errBad;
     const std::string bad = dir.write("bad.pcap", PcapWriter(0xA1B2C3D4, 105).bytes);
-    EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 1);
-    EXPECT_NE(errBad.str().find("Your pcap file has network type ID of 105\n"), std::string::npos)
-        << errBad.str();
+    EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 2);
+    EXPECT_EQ(errBad.str(), "pexiton: PCAP file network type error: Your pcap file has network type ID of 105 Only "
+                            "type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux cooked), 228 (IPv4) and 229 "
+                            "(IPv6) are supported\npexiton: File read error: Unable to open file\n");
+    EXPECT_EQ(outBad.str(), "");
 }
 
 }  // namespace

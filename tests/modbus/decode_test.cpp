@@ -50,6 +50,9 @@ struct Case {
     bool lrc = false;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 void useMap(Session& s, const std::vector<OffsetRow>& rows) {
     auto map = std::make_shared<ModbusDM>();
     map->setRows(rows);
@@ -349,6 +352,38 @@ const std::vector<Case> tcpCases = {
      {H("00 02 00 00 00 05", "TCP header: transaction: 0002, length: 5"),
       H("01 2B", "Query:  RTU: 1 FC: 43 Unknown function code"), H("0E 01 00", ""), B,
       H("00 03 00 00 00 06", "TCP header: transaction: 0003, length: 6"), readQ0, B},
+     {}, ModbusTCP},
+    {"responses pair by transaction, whatever their order",
+     "Q: 00 01 00 00 00 06 01 03 00 00 00 02\n\nQ: 00 02 00 00 00 06 01 03 00 0A 00 02\n\n"
+     "R: 00 02 00 00 00 07 01 03 04 00 01 00 02\n\nR: 00 01 00 00 00 07 01 03 04 00 03 00 04\n",
+     {H("00 01 00 00 00 06", tcpHeader1 + "6"), readQ0, B,
+      H("00 02 00 00 00 06", "TCP header: transaction: 0002, length: 6"), readQ10, B,
+      H("00 02 00 00 00 07", "TCP header: transaction: 0002, length: 7"), H("01 03 04", resp3 + ".  LEN: 4"),
+      I("Qty 2 of 16-bit integer registers"), H("00 01", "10: 1"), H("00 02", "11: 2"), B,
+      H("00 01 00 00 00 07", tcpHeader1 + "7"), H("01 03 04", resp3 + ".  LEN: 4"),
+      I("Qty 2 of 16-bit integer registers"), H("00 03", "0: 3"), H("00 04", "1: 4"), B},
+     {}, ModbusTCP},
+    {"a response to nothing keeps its length; the next frame of the block decodes",
+     "Q: 00 01 00 00 00 06 01 03 00 00 00 02\n\n"
+     "R: 00 09 00 00 00 05 01 03 02 00 05 00 01 00 00 00 07 01 03 04 00 03 00 04\n",
+     {H("00 01 00 00 00 06", tcpHeader1 + "6"), readQ0, B,
+      H("00 09 00 00 00 05", "TCP header: transaction: 0009, length: 5"), H("01 03 02", resp3),
+      P("Poll not in datastream, cannot parse!"), H("00 05", ""), B,
+      H("00 01 00 00 00 07", tcpHeader1 + "7"), H("01 03 04", resp3 + ".  LEN: 4"),
+      I("Qty 2 of 16-bit integer registers"), H("00 03", "0: 3"), H("00 04", "1: 4"), B},
+     {}, ModbusTCP},
+    {"an answered query is no longer outstanding; a function mismatch keeps the length",
+     "Q: 00 01 00 00 00 06 01 03 00 00 00 02\n\nR: 00 01 00 00 00 05 01 04 02 00 05\n\n"
+     "R: 00 01 00 00 00 07 01 03 04 00 03 00 04\n",
+     {H("00 01 00 00 00 06", tcpHeader1 + "6"), readQ0, B, H("00 01 00 00 00 05", tcpHeader1 + "5"),
+      H("01 04 02", "Resp: RTU: 1 FC: 4 Read Input Registers"), P("Expected FC: 3. Cannot parse!"), H("00 05", ""),
+      B, H("00 01 00 00 00 07", tcpHeader1 + "7"), H("01 03 04", resp3),
+      P("Poll not in datastream, cannot parse!"), H("00 03 00 04", ""), B},
+     {}, ModbusTCP},
+    {"an X line ends an incomplete frame",
+     "Q: 00 01 00 00 00 06 01 03\n\nX: 01 02\n\nQ: 00 02 00 00 00 06 01 03 00 0A 00 02\n",
+     {Xtra("00 01 00 00 00 06 01 03", 8), B, P("X: 01 02 "),
+      H("00 02 00 00 00 06", "TCP header: transaction: 0002, length: 6"), readQ10, B},
      {}, ModbusTCP},
     {"unit shorter than its function needs",
      "Q: 00 01 00 00 00 04 01 03 00 00\n",

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "../support/filelimit.h"
 #include "core/session.h"
 #include "protocols/modbus/ModbusDM.h"
 #include "shell/commands.h"
@@ -190,6 +191,19 @@ TEST(ModbusMapCsv, ReadsBackWhatItWrites) {
     ModbusDM again;
     ASSERT_TRUE(again.LoadOffsetTable(dir.dir()));
     EXPECT_EQ(again.rows(), rows);
+
+    // A save that fails part way keeps the file as it was and says why.
+    std::vector<OffsetRow> many;
+    for (int i = 1; i <= 2000; ++i) many.push_back(row(i, "Big", 0, 9, 40001, "FLOAT", "SWAP WORD"));
+    again.setRows(many);
+    SaveResult failed;
+    {
+        test::FileSizeLimit limit(1024);
+        failed = again.SaveDB();
+    }
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.reason, "File too large");
+    EXPECT_EQ(dir.read("ModbusOffsetTable.csv"), ModbusDM::toCsv(rows));
 }
 
 TEST(ModbusMapCsv, ReadsHandWrittenFiles) {

@@ -204,7 +204,8 @@ TEST(RocTlp, ExtractRowsOfFloatsStringsIntegersAndTlps) {
         // 180 response, 181 query and 167 response; RTU 4/1 is not extracted.
         {13, {{"1.00", "0.00", "3.00"}, {"2.50", "1.50", "6.00"}, {"1,234.50", "1,232.00", "2,470.00"}}},
         {12, {{"10", "0", "21.00"}, {"30", "20", "61.00"}}},
-        {0, {{"TT-101", "-", "-"}}},
+        // A string row's delta is the time since the previous string row (here the first, at 00:00).
+        {0, {{"TT-101", "00:00:00.000", "-"}}},
     };
     for (const auto& c : cases) {
         Session s;
