@@ -278,18 +278,6 @@ size_t OutputPage::memoryBytes() const {
     return n;
 }
 
-void OutputPage::truncate(int32_t lines) {
-    if (lines < 0 || lines >= lineCount()) return;
-    for (size_t i = static_cast<size_t>(lines); i < spans_.size(); ++i) textBytes_ -= spans_[i].length;
-    const LineSpan& firstGone = spans_[static_cast<size_t>(lines)];
-    if (firstGone.chunk + 1 == chunks_.size()) chunkUsed_ = firstGone.offset;
-    spans_.resize(static_cast<size_t>(lines));
-    rows_.resize(static_cast<size_t>(lines));
-    ranges_.erase(std::remove_if(ranges_.begin(), ranges_.end(),
-                                 [lines](const BackgroundRange& r) { return r.line >= lines; }),
-                  ranges_.end());
-}
-
 int OutputPage::leadingMarkers(std::string_view line) {
     int n = 0;
     for (size_t i = 0; i < 2 && i < line.size(); ++i)
