@@ -380,32 +380,29 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
                                 [&](const std::function<void(std::ostream&)>& w) { writeOutput(o, out, w); }, err);
     }
 
-    std::ofstream file;
-    std::ostream* dest = &out;
-    if (!o.outFile.empty()) {
-        file.open(o.outFile, std::ios::binary | std::ios::trunc);
-        if (!file) throw CliError{1, "Unable to write file: " + o.outFile};
-        dest = &file;
-    }
-    std::unique_ptr<PageWriter> writer;
-    if (o.command == "decode" && !o.unparsed) {
-        writer = makePageWriter(pageFormat(o.format), *dest, s.options.colors);
-        s.parsed.setSink(writer.get());
-        s.unparsed.discard = true;
-    } else {
-        s.parsed.setSink(&discard);
-        if (o.unparsed) s.unparsed.sink = [dest](const std::string& l) { *dest << l << '\n'; };
-        else s.unparsed.discard = true;
-    }
-    decode(s);
-    if (writer) writer->finish();
-    if (o.command == "stats") {
-        for (const auto& f : statisticsFigures(s.parseStats)) *dest << padRight(f.label, 34, 1) << f.value << "\n";
-    } else if (o.unparsed) {
-        // Text input stays as it was read; captures and trap files went out while decoding.
-        for (const auto& l : s.unparsed.lines) *dest << l << "\n";
-    }
-    if (!dest->flush() && !o.outFile.empty()) throw CliError{1, "Unable to write file: " + o.outFile};
+    // The page is written while it is decoded (to -o FILE through a safe save).
+    writeOutput(o, out, [&](std::ostream& dest) {
+        std::unique_ptr<PageWriter> writer;
+        if (o.command == "decode" && !o.unparsed) {
+            writer = makePageWriter(pageFormat(o.format), dest, s.options.colors);
+            s.parsed.setSink(writer.get());
+            s.unparsed.discard = true;
+        } else {
+            s.parsed.setSink(&discard);
+            if (o.unparsed) s.unparsed.sink = [&dest](const std::string& l) { dest << l << '\n'; };
+            else s.unparsed.discard = true;
+        }
+        decode(s);
+        s.parsed.setSink(nullptr);
+        s.unparsed.sink = nullptr;
+        if (writer) writer->finish();
+        if (o.command == "stats") {
+            for (const auto& f : statisticsFigures(s.parseStats)) dest << padRight(f.label, 34, 1) << f.value << "\n";
+        } else if (o.unparsed) {
+            // Text input stays as it was read; captures and trap files went out while decoding.
+            for (const auto& l : s.unparsed.lines) dest << l << "\n";
+        }
+    });
     return 0;
 }
 

@@ -70,7 +70,7 @@ void TraceStore::commit() {
 }
 
 byteRecord TraceStore::at(int32_t i) const {
-    if (i == editIndex_) return edit_;
+    if (i >= 0 && i == editIndex_) return edit_;
     byteRecord r;
     if (!holds(i)) return r;
     const size_t k = slot(i);
@@ -137,12 +137,12 @@ void TraceStore::reserve(size_t bytes) {
 }
 
 void TraceStore::setValue(int32_t i, uint8_t v) {
-    if (i == editIndex_) edit_.binaryV = v;
+    if (i >= 0 && i == editIndex_) edit_.binaryV = v;
     if (holds(i)) values_[slot(i)] = v;
 }
 
 void TraceStore::setDir(int32_t i, directionType d) {
-    if (i == editIndex_) edit_.dir = d;
+    if (i >= 0 && i == editIndex_) edit_.dir = d;
     if (holds(i)) {
         uint8_t& f = flags_[slot(i)];
         f = static_cast<uint8_t>((f & ~3) | (d & 3));
@@ -150,7 +150,7 @@ void TraceStore::setDir(int32_t i, directionType d) {
 }
 
 void TraceStore::setErrorBits(int32_t i, uint8_t bits) {
-    if (i == editIndex_) edit_.errorBits = static_cast<uint8_t>(bits & 0x3F);
+    if (i >= 0 && i == editIndex_) edit_.errorBits = static_cast<uint8_t>(bits & 0x3F);
     if (holds(i)) {
         uint8_t& f = flags_[slot(i)];
         f = packFlags(static_cast<directionType>(f & 3), bits);

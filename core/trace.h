@@ -51,11 +51,11 @@ public:
     // The record of byte i; a zero record when the byte is not held.
     byteRecord at(int32_t i) const;
     uint8_t value(int32_t i) const {
-        if (i == editIndex_) return edit_.binaryV;
+        if (i >= 0 && i == editIndex_) return edit_.binaryV;
         return holds(i) ? values_[slot(i)] : 0;
     }
     directionType dir(int32_t i) const {
-        if (i == editIndex_) return edit_.dir;
+        if (i >= 0 && i == editIndex_) return edit_.dir;
         return holds(i) ? static_cast<directionType>(flags_[slot(i)] & 3) : Q;
     }
     // Byte i as a writable record, for a decoder that rewrites bytes in place;

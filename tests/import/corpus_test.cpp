@@ -194,6 +194,18 @@ TEST(PcapCorpus, DirectionFromPortsMatchesTheMastersAddress) {
     const auto inferred = page(false);
     ASSERT_GT(inferred.size(), 100000u);
     expectLines(inferred, page(true), "modbus-tcp-1 without a filter");
+
+    // A host that is client of some connections and server of others: no
+    // address filter fits, the ports do.
+    const auto mixed = corpus / "modbus-tcp-3.pcap";
+    Session s;
+    s.options.modbus.encoding = ModbusTCP;
+    ASSERT_TRUE(loadFile(s, mixed.string()));
+    s.selectedProtocol = protocolMODBUS;
+    ASSERT_TRUE(decode(s));
+    int expectedFc = 0;
+    for (const auto& l : pageLines(s)) expectedFc += l.find("Expected FC") != std::string::npos;
+    EXPECT_LE(expectedFc, 10);
 }
 
 }  // namespace
