@@ -73,8 +73,27 @@ QLineEdit* CriteriaDialog::addCheckedEdit(QFormLayout* form, QCheckBox*& box, co
     return edit;
 }
 
+void CriteriaDialog::addPointControls(QLineEdit*& address, QLineEdit*& index, const QString& indexLabel,
+                                      RadioGroup*& dataType, bool controlBlock) {
+    auto* form = new QFormLayout;
+    address = addNumberEdit(form, "AddressEdit", "RTU Address");
+    index = addNumberEdit(form, "IndexEdit", indexLabel);
+    body_->addLayout(form);
+    QStringList kinds = {"Status", "Analog", "Accumulator", "Digital Output", "Analog Output"};
+    if (controlBlock) kinds << "Control Block";
+    dataType = new RadioGroup("Data Type", kinds, this);
+    dataType->setObjectName("DataTypeRG");
+    body_->addWidget(dataType);
+}
+
 void setCheckedField(CriteriaInput& in, const char* name, const QCheckBox* box, const QLineEdit* edit) {
     in[name] = {edit->text().toStdString(), box->isChecked()};
+}
+
+void setPointFields(CriteriaInput& in, const QLineEdit* address, const QLineEdit* index, const RadioGroup* dataType) {
+    in["address"] = {address->text().toStdString()};
+    in["index"] = {index->text().toStdString()};
+    in["kind"] = {std::to_string(dataType->itemIndex())};
 }
 
 RtuSearchGroup::RtuSearchGroup(QWidget* parent) : QWidget(parent) {

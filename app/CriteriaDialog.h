@@ -42,6 +42,11 @@ protected:
     // edit label, the box on a row and the labelled edit below it.
     QLineEdit* addCheckedEdit(QFormLayout* form, QCheckBox*& box, const char* boxName, const QString& boxText,
                               const char* editName, const QString& editLabel = {});
+    // "RTU Address", the point's index and the "Data Type" group (Status,
+    // Analog, Accumulator, Digital Output, Analog Output, and for DNP3
+    // Control Block) of the DNP3, Series 5 and VANCOMM dialogs.
+    void addPointControls(QLineEdit*& address, QLineEdit*& index, const QString& indexLabel, RadioGroup*& dataType,
+                          bool controlBlock);
 
 private:
     QVBoxLayout* body_;
@@ -61,5 +66,7 @@ public:
 
 // A field of the input from a check box and its edit.
 void setCheckedField(CriteriaInput& in, const char* name, const QCheckBox* box, const QLineEdit* edit);
+// The address, index and kind fields from the controls of addPointControls.
+void setPointFields(CriteriaInput& in, const QLineEdit* address, const QLineEdit* index, const RadioGroup* dataType);
 
 }  // namespace pex::app
