@@ -1,8 +1,8 @@
 #include "app/rocSearch.h"
 
 #include <QFormLayout>
-#include <QIntValidator>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace pex::app {
@@ -13,7 +13,8 @@ RocTlpDialog::RocTlpDialog(QWidget* parent, const QString& caption, const QStrin
     unitEdit = addNumberEdit(form, "unitEdit", "RTU Unit");
     groupEdit = addNumberEdit(form, "groupEdit", "RTU Group");
     // Unit and group are one byte each; a larger group would name another unit's address.
-    for (QLineEdit* e : {unitEdit, groupEdit}) e->setValidator(new QIntValidator(0, 255, e));
+    const QRegularExpression byte("25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9]");
+    for (QLineEdit* e : {unitEdit, groupEdit}) e->setValidator(new QRegularExpressionValidator(byte, e));
     typeEdit = addNumberEdit(form, "typeEdit", "Type");
     locationEdit = addNumberEdit(form, "locationEdit", "Location");
     parameterEdit = addNumberEdit(form, "parameterEdit", "Parameter");
