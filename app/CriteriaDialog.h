@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "app/DialogButtons.h"
 #include "search/criteria.h"
 
 class QCheckBox;
@@ -32,6 +33,7 @@ public:
     QLineEdit* EGUOffsetEdit = nullptr;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     // The controls' part of the input; the EGU edits are added by input().
     virtual void fillInput(CriteriaInput& in) const = 0;
     // The place for the dialog's own controls, above the EGU edits and the buttons.
@@ -50,6 +52,8 @@ protected:
 
 private:
     QVBoxLayout* body_;
+    DialogButtons buttons_;
+    bool focusSet_ = false;
 };
 
 // "RTU Search" of the Modbus and DNP3 search dialogs: "Any RTU", "To or

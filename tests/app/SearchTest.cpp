@@ -83,6 +83,17 @@ QString labelOf(const QWidget* d, const QWidget* field) {
     return {};
 }
 
+// The object names of a window's controls in tab order, from the one that has the focus.
+QStringList tabOrder(QWidget* w) {
+    QStringList names;
+    QWidget* first = w->focusWidget();
+    if (!first) return names;
+    names << first->objectName();
+    for (QWidget* c = first->nextInFocusChain(); c != first; c = c->nextInFocusChain())
+        if (c->focusPolicy() & Qt::TabFocus) names << c->objectName();
+    return names;
+}
+
 // A window with a trace loaded and decoded under a protocol.
 std::unique_ptr<TMainForm> windowWith(apptest::Env& env, supported_protocols p, const QByteArray& trace) {
     auto w = env.window();
@@ -282,6 +293,11 @@ private slots:
             f->groupEdit->setText("1");
             f->typeEdit->setText("1");
             f->parameterEdit->setText("13");  // the empty location counts as 0
+            // tabbing goes through the dialog's own edits first, the buttons last
+            f->show();
+            QStringList expected = {"unitEdit", "groupEdit", "typeEdit", "locationEdit", "parameterEdit"};
+            if (!search) expected << "EGUMultiplierEdit" << "EGUOffsetEdit";
+            QCOMPARE(tabOrder(f), expected << "OKBtn" << "CancelBtn");
             const SearchDefs defs = applied(f, protocolFISHERROC, k);
             if (search) {
                 const auto& c = defs.criteria;
