@@ -30,7 +30,25 @@ CriteriaDialog::CriteriaDialog(QWidget* parent, const QString& caption, const QS
         layout->addLayout(egu);
         showEgu(1.0, 0.0);
     }
-    connect(addDialogButtons(this, layout, okText, "OKBtn").ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons_ = addDialogButtons(this, layout, okText, "OKBtn");
+    connect(buttons_.ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// The EGU edits and the buttons are made before the dialog's own controls, so
+// the focus chain starts with them and a shown dialog would focus its OK button.
+// Tabbing still goes round the controls, the EGU edits, then the buttons; the
+// first show gives the focus to the first of the dialog's own controls.
+void CriteriaDialog::showEvent(QShowEvent* e) {
+    if (!focusSet_) {
+        focusSet_ = true;
+        for (QWidget* w = buttons_.cancel->nextInFocusChain(); w != buttons_.cancel; w = w->nextInFocusChain())
+            if (w != this && (w->focusPolicy() & Qt::TabFocus) && w != EGUMultiplierEdit && w != EGUOffsetEdit &&
+                w != buttons_.ok) {
+                w->setFocus();
+                break;
+            }
+    }
+    QDialog::showEvent(e);
 }
 
 CriteriaInput CriteriaDialog::input() const {
@@ -73,8 +91,27 @@ QLineEdit* CriteriaDialog::addCheckedEdit(QFormLayout* form, QCheckBox*& box, co
     return edit;
 }
 
+void CriteriaDialog::addPointControls(QLineEdit*& address, QLineEdit*& index, const QString& indexLabel,
+                                      RadioGroup*& dataType, bool controlBlock) {
+    auto* form = new QFormLayout;
+    address = addNumberEdit(form, "AddressEdit", "RTU Address");
+    index = addNumberEdit(form, "IndexEdit", indexLabel);
+    body_->addLayout(form);
+    QStringList kinds = {"Status", "Analog", "Accumulator", "Digital Output", "Analog Output"};
+    if (controlBlock) kinds << "Control Block";
+    dataType = new RadioGroup("Data Type", kinds, this);
+    dataType->setObjectName("DataTypeRG");
+    body_->addWidget(dataType);
+}
+
 void setCheckedField(CriteriaInput& in, const char* name, const QCheckBox* box, const QLineEdit* edit) {
     in[name] = {edit->text().toStdString(), box->isChecked()};
+}
+
+void setPointFields(CriteriaInput& in, const QLineEdit* address, const QLineEdit* index, const RadioGroup* dataType) {
+    in["address"] = {address->text().toStdString()};
+    in["index"] = {index->text().toStdString()};
+    in["kind"] = {std::to_string(dataType->itemIndex())};
 }
 
 RtuSearchGroup::RtuSearchGroup(QWidget* parent) : QWidget(parent) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "app/DialogButtons.h"
 #include "search/criteria.h"
 
 class QCheckBox;
@@ -32,6 +33,7 @@ public:
     QLineEdit* EGUOffsetEdit = nullptr;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     // The controls' part of the input; the EGU edits are added by input().
     virtual void fillInput(CriteriaInput& in) const = 0;
     // The place for the dialog's own controls, above the EGU edits and the buttons.
@@ -42,9 +44,16 @@ protected:
     // edit label, the box on a row and the labelled edit below it.
     QLineEdit* addCheckedEdit(QFormLayout* form, QCheckBox*& box, const char* boxName, const QString& boxText,
                               const char* editName, const QString& editLabel = {});
+    // "RTU Address", the point's index and the "Data Type" group (Status,
+    // Analog, Accumulator, Digital Output, Analog Output, and for DNP3
+    // Control Block) of the DNP3, Series 5 and VANCOMM dialogs.
+    void addPointControls(QLineEdit*& address, QLineEdit*& index, const QString& indexLabel, RadioGroup*& dataType,
+                          bool controlBlock);
 
 private:
     QVBoxLayout* body_;
+    DialogButtons buttons_;
+    bool focusSet_ = false;
 };
 
 // "RTU Search" of the Modbus and DNP3 search dialogs: "Any RTU", "To or
@@ -61,5 +70,7 @@ public:
 
 // A field of the input from a check box and its edit.
 void setCheckedField(CriteriaInput& in, const char* name, const QCheckBox* box, const QLineEdit* edit);
+// The address, index and kind fields from the controls of addPointControls.
+void setPointFields(CriteriaInput& in, const QLineEdit* address, const QLineEdit* index, const RadioGroup* dataType);
 
 }  // namespace pex::app

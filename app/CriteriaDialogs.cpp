@@ -6,6 +6,12 @@
 #include "app/iecSearch.h"
 #include "app/modExtract.h"
 #include "app/modSearch.h"
+#include "app/rocExtract.h"
+#include "app/rocSearch.h"
+#include "app/s5Extract.h"
+#include "app/s5Search.h"
+#include "app/vanExtract.h"
+#include "app/vanSearch.h"
 
 namespace pex::app {
 
@@ -27,6 +33,12 @@ const struct {
     {protocolDNP, CriteriaKind::Extract, make<TdnpExtractForm>},
     {protocolIEC104, CriteriaKind::Search, make<TiecSearchForm>},
     {protocolIEC104, CriteriaKind::Extract, make<TiecExtractForm>},
+    {protocolSERIES5, CriteriaKind::Search, make<Ts5SearchForm>},
+    {protocolSERIES5, CriteriaKind::Extract, make<Ts5ExtractForm>},
+    {protocolVANCOMM, CriteriaKind::Search, make<TvanSearchForm>},
+    {protocolVANCOMM, CriteriaKind::Extract, make<TvanExtractForm>},
+    {protocolFISHERROC, CriteriaKind::Search, make<TrocSearchForm>},
+    {protocolFISHERROC, CriteriaKind::Extract, make<TrocExtractForm>},
 };
 
 }  // namespace

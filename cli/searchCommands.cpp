@@ -107,6 +107,8 @@ std::optional<std::string> prepareSearchCommand(const std::string& command, Sess
         if (!text) return flag(name) + ": " + why;
         input[name] = FieldValue{std::move(*text), true};
     }
+    for (const auto& field : mapping->fields)
+        if (field.required && !input.count(field.name)) return flag(field.name) + " is required by the " + dialog;
     for (const auto& [name, value] : input) {
         const CriteriaField* field = mapping->field(name);
         if (!field->needs.empty() && !input.count(field->needs)) return flag(name) + " needs " + flag(field->needs);
@@ -160,12 +162,19 @@ std::string searchUsage() {
            "  MODBUS search   [--rtu N [--rtu-dir to-or-from|to|from]] [--index REGISTER]   (no --rtu: any RTU)\n"
            "  DNP3 search     [--rtu N [--rtu-dir ...]] [--class N] [--variation N] [--index N]\n"
            "  IEC104 search   --address N --index IOA --object-type TYPE\n"
+           "  SERIES5 search  --kind KIND [--address N] [--index N]\n"
+           "  VANCOMM search  --kind KIND [--address N] [--index N|GROUP.POINT]\n"
+           "  ROC search      [--unit N] [--group N] [--type T] [--location L] [--parameter P]   (a missing one: 0)\n"
            "  HEXASCII search --hex \"68 04 ...\" (1 to 8 bytes) | --ascii TEXT (up to 50 characters)\n"
            "  MODBUS extract  --address N (--index REGISTER | --queries)\n"
            "  DNP3 extract    --address N --index N\n"
            "                  --kind status|analog|accumulator|digital-output|analog-output|control-block\n"
            "                  [--class-scans]\n"
            "  IEC104 extract  --address N --index IOA --object-type TYPE\n"
+           "  SERIES5 extract --kind KIND [--address N] [--index N]\n"
+           "  VANCOMM extract --kind KIND [--address N] [--index N|GROUP.POINT] [--queries]\n"
+           "  ROC extract     [--unit N] [--group N] [--type T] [--location L] [--parameter P]\n"
+           "  KIND            status|analog|accumulator|digital-output|analog-output\n"
            "  any protocol    search --time-gap MS (gaps between timestamp lines) | --text TEXT (any case)\n";
 }
 

@@ -1,5 +1,7 @@
 #include "search/criteria.h"
 
+#include <tuple>
+
 #include "core/StringUtils.h"
 
 namespace pex {
@@ -16,6 +18,23 @@ const CriteriaField indexField{.name = "index", .kind = FieldKind::Number};
 const CriteriaField addressField{.name = "address", .kind = FieldKind::Number};
 const CriteriaField multiplierField{.name = "egu-multiplier", .kind = FieldKind::Real};
 const CriteriaField offsetField{.name = "egu-offset", .kind = FieldKind::Real};
+// "Data Type": Status, Analog, Accumulator, Digital Output, Analog Output (DNP3 extract adds Control Block).
+const CriteriaField pointKindField{
+    .name = "kind",
+    .kind = FieldKind::Choice,
+    .choices = {"status", "analog", "accumulator", "digital-output", "analog-output"},
+    .required = true};
+// The "Extract Querries" box of the VANCOMM extract: its requests carry no values, so it changes nothing.
+const CriteriaField vancommQueriesField{.name = "queries", .kind = FieldKind::Switch};
+// VANCOMM: an index, or a status group and the point within it.
+const CriteriaField groupPointField{.name = "index", .kind = FieldKind::GroupPoint};
+
+// ROC: the RTU's unit and group (one byte each, address unit * 256 + group) and the TLP.
+const CriteriaField rocUnitField{.name = "unit", .kind = FieldKind::Number, .min = 0, .max = 255};
+const CriteriaField rocGroupField{.name = "group", .kind = FieldKind::Number, .min = 0, .max = 255};
+const CriteriaField rocTypeField{.name = "type", .kind = FieldKind::Number};
+const CriteriaField rocLocationField{.name = "location", .kind = FieldKind::Number};
+const CriteriaField rocParameterField{.name = "parameter", .kind = FieldKind::Number};
 
 // IEC 104: common address of the ASDU, information object address, type identification.
 const CriteriaField iecAddressField{.name = "address", .kind = FieldKind::Number, .min = 0, .max = 65535};
@@ -73,6 +92,30 @@ void hexSearch(const CriteriaReader& in, SearchDefs& d) {
     d.criteria.hexPattern = in.checked("ascii") ? in.bytes("ascii") : in.bytes("hex");
 }
 
+void s5Search(const CriteriaReader& in, SearchDefs& d) {
+    auto& c = d.criteria;
+    c.searchAddress = in.number("address");
+    c.searchIndex = in.number("index");
+    if (const int item = in.choice("kind"); item >= 0) c.searchDataKind = dataKindFromRadioItem(item);
+}
+
+void vanSearch(const CriteriaReader& in, SearchDefs& d) {
+    auto& c = d.criteria;
+    c.searchAddress = in.number("address");
+    std::tie(c.searchIndex, c.searchSubIndex) = in.groupPoint("index");
+    if (const int item = in.choice("kind"); item >= 0) c.searchDataKind = dataKindFromRadioItem(item);
+}
+
+int32_t rocAddress(const CriteriaReader& in) { return in.number("unit") * 256 + in.number("group"); }
+
+void rocSearch(const CriteriaReader& in, SearchDefs& d) {
+    auto& c = d.criteria;
+    c.searchAddress = rocAddress(in);
+    c.searchIndex = in.number("type");
+    c.searchSubIndex = in.number("location");
+    c.searchParameter = in.number("parameter");
+}
+
 void modbusExtract(const CriteriaReader& in, SearchDefs& d) {
     auto& ex = d.extract;
     ex.extractAddress = in.number("address");
@@ -96,6 +139,33 @@ void iecExtract(const CriteriaReader& in, SearchDefs& d) {
     ex.extractIndex = in.number("index");
     ex.extractObjectType = in.number("object-type");
     ex.extractDataKind = dataIecObject;
+    setEgu(in, ex);
+}
+
+void s5Extract(const CriteriaReader& in, SearchDefs& d) {
+    auto& ex = d.extract;
+    ex.extractAddress = in.number("address");
+    ex.extractIndex = in.number("index");
+    if (const int item = in.choice("kind"); item >= 0) ex.extractDataKind = dataKindFromRadioItem(item);
+    setEgu(in, ex);
+}
+
+// The dialog has no EGU edits: without the command line's EGU flags the
+// multiplier is 1 and the offset 0.
+void vanExtract(const CriteriaReader& in, SearchDefs& d) {
+    auto& ex = d.extract;
+    ex.extractAddress = in.number("address");
+    std::tie(ex.extractIndex, ex.extractSubIndex) = in.groupPoint("index");
+    if (const int item = in.choice("kind"); item >= 0) ex.extractDataKind = dataKindFromRadioItem(item);
+    setEgu(in, ex);
+}
+
+void rocExtract(const CriteriaReader& in, SearchDefs& d) {
+    auto& ex = d.extract;
+    ex.extractAddress = rocAddress(in);
+    ex.extractIndex = in.number("type");
+    ex.extractSubIndex = in.number("location");
+    ex.extractParameter = in.number("parameter");
     setEgu(in, ex);
 }
 
@@ -125,6 +195,17 @@ const std::vector<CriteriaMapping> mappings = {
      dnpExtract},
     {protocolIEC104, CriteriaKind::Extract, {iecAddressField, iecIndexField, iecObjectField, multiplierField, offsetField},
      iecExtract},
+    {protocolSERIES5, CriteriaKind::Search, {addressField, indexField, pointKindField}, s5Search},
+    {protocolSERIES5, CriteriaKind::Extract, {addressField, indexField, pointKindField, multiplierField, offsetField},
+     s5Extract},
+    {protocolVANCOMM, CriteriaKind::Search, {addressField, groupPointField, pointKindField}, vanSearch},
+    {protocolVANCOMM, CriteriaKind::Extract,
+     {addressField, groupPointField, pointKindField, vancommQueriesField, multiplierField, offsetField}, vanExtract},
+    {protocolFISHERROC, CriteriaKind::Search,
+     {rocUnitField, rocGroupField, rocTypeField, rocLocationField, rocParameterField}, rocSearch},
+    {protocolFISHERROC, CriteriaKind::Extract,
+     {rocUnitField, rocGroupField, rocTypeField, rocLocationField, rocParameterField, multiplierField, offsetField},
+     rocExtract},
 };
 
 }  // namespace
@@ -154,12 +235,28 @@ const FieldValue* CriteriaReader::value(std::string_view name) const {
     return it == input_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// A number of the field's range, else 0.
+int32_t numberIn(const CriteriaField& f, std::string_view text) {
+    int64_t x;
+    if (!parseInteger(text, x) || x < f.min || x > f.max) return 0;
+    return static_cast<int32_t>(x);
+}
+
+}  // namespace
+
 int32_t CriteriaReader::number(std::string_view name) const {
     const FieldValue* v = value(name);
     const CriteriaField* f = mapping_.field(name);
-    int64_t x;
-    if (!v || !f || !parseInteger(v->text, x) || x < f->min || x > f->max) return 0;
-    return static_cast<int32_t>(x);
+    return v && f ? numberIn(*f, v->text) : 0;
+}
+
+std::pair<int32_t, int32_t> CriteriaReader::groupPoint(std::string_view name) const {
+    const FieldValue* v = value(name);
+    const CriteriaField* f = mapping_.field(name);
+    if (!v || !f) return {0, 0};
+    return {numberIn(*f, extractField(v->text, '.', 1)), numberIn(*f, extractField(v->text, '.', 2))};
 }
 
 double CriteriaReader::real(std::string_view name, double fallback) const {
@@ -194,19 +291,34 @@ std::vector<uint8_t> CriteriaReader::bytes(std::string_view name) const {
 
 // ---- the command line's stricter reading
 
+namespace {
+
+std::optional<std::string> strictNumber(const CriteriaField& f, std::string_view text, std::string& why) {
+    int64_t x;
+    if (!parseInteger(text, x)) {
+        why = "not a whole number: " + std::string(text);
+        return std::nullopt;
+    }
+    if (x < f.min || x > f.max) {
+        why = std::to_string(x) + " is outside " + std::to_string(f.min) + " to " + std::to_string(f.max);
+        return std::nullopt;
+    }
+    return std::to_string(x);
+}
+
+}  // namespace
+
 std::optional<std::string> strictFieldText(const CriteriaField& f, std::string_view text, std::string& why) {
     switch (f.kind) {
-        case FieldKind::Number: {
-            int64_t x;
-            if (!parseInteger(text, x)) {
-                why = "not a whole number: " + std::string(text);
-                return std::nullopt;
-            }
-            if (x < f.min || x > f.max) {
-                why = std::to_string(x) + " is outside " + std::to_string(f.min) + " to " + std::to_string(f.max);
-                return std::nullopt;
-            }
-            return std::to_string(x);
+        case FieldKind::Number: return strictNumber(f, text, why);
+        case FieldKind::GroupPoint: {
+            const size_t dot = text.find('.');
+            const auto group = strictNumber(f, text.substr(0, dot), why);
+            if (group && dot == std::string_view::npos) return group;
+            const auto point = group ? strictNumber(f, text.substr(dot + 1), why) : std::nullopt;
+            if (point) return *group + "." + *point;
+            why = "expected a whole number or group.point such as 2.2, got: " + std::string(text);
+            return std::nullopt;
         }
         case FieldKind::Real: {
             double x;

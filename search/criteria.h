@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/definitions.h"
@@ -25,6 +26,7 @@ enum class FieldKind : uint8_t {
     Switch,    // a check box without a value
     HexBytes,  // 1 to 8 bytes as hexadecimal pairs ("68 04")
     Chars,     // 1 to maxLength Latin-1 characters
+    GroupPoint,  // a whole number, or group and point joined by "." ("2.2")
 };
 
 struct CriteriaField {
@@ -36,6 +38,7 @@ struct CriteriaField {
     std::string_view needs = {};                 // a field that must be given with this one
     std::string_view conflicts = {};             // a field that cannot be given with this one
     size_t maxLength = 0;                        // Chars
+    bool required = false;                       // the command line must give it
 };
 
 // What a dialog holds: each field's text as entered and whether its check box
@@ -68,6 +71,9 @@ public:
     bool checked(std::string_view name) const;  // present and switched on
     int choice(std::string_view name) const;    // item index, -1 when absent or outside the items
     std::vector<uint8_t> bytes(std::string_view name) const;  // HexBytes and Chars
+    // GroupPoint: the numbers before and after the first "." (the point 0
+    // without one); each 0 when it is not a number.
+    std::pair<int32_t, int32_t> groupPoint(std::string_view name) const;
 
 private:
     const FieldValue* value(std::string_view name) const;

@@ -22,6 +22,12 @@
 #include "app/iecSearch.h"
 #include "app/modExtract.h"
 #include "app/modSearch.h"
+#include "app/rocExtract.h"
+#include "app/rocSearch.h"
+#include "app/s5Extract.h"
+#include "app/s5Search.h"
+#include "app/vanExtract.h"
+#include "app/vanSearch.h"
 #include "app/textSearch.h"
 #include "app/timeGapSearch.h"
 #include "core/StringUtils.h"
@@ -56,6 +62,36 @@ QStringList radioItems(RadioGroup* g) {
     QStringList items;
     for (int i = 0; g->item(i); ++i) items << g->item(i)->text();
     return items;
+}
+
+// VANCOMM RTU 5, status group 2: point 2 set, then clear.
+const QByteArray vancommTrace =
+    "08:00:01.500\nQ: FE 50 05 0D 02 01 BC\nR: FD 50 05 00 20 01 3C\n"
+    "\n08:00:02.250\nR: FD 50 05 00 00 01 8F\n";
+
+// ROC host 1/0 reads TLP (1,0,13) of RTU 3/1 twice; RTU 4/1 answers it once (CRC-16/ARC computed separately).
+const QByteArray rocTrace =
+    "Q: 03 01 01 00 B4 04 01 01 00 0D 47 DE\n"
+    "R: 01 00 03 01 B4 08 01 01 00 0D 00 00 80 3F FC 26\n"
+    "R: 01 00 04 01 B4 08 01 01 00 0D 00 00 20 40 30 0D\n"
+    "R: 01 00 03 01 B4 08 01 01 00 0D 00 50 9A 44 B7 74\n";
+
+// The text of the form label of an edit.
+QString labelOf(const QWidget* d, const QWidget* field) {
+    for (const QLabel* l : d->findChildren<QLabel*>())
+        if (l->buddy() == field) return l->text();
+    return {};
+}
+
+// The object names of a window's controls in tab order, from the one that has the focus.
+QStringList tabOrder(QWidget* w) {
+    QStringList names;
+    QWidget* first = w->focusWidget();
+    if (!first) return names;
+    names << first->objectName();
+    for (QWidget* c = first->nextInFocusChain(); c != first; c = c->nextInFocusChain())
+        if (c->focusPolicy() & Qt::TabFocus) names << c->objectName();
+    return names;
 }
 
 // A window with a trace loaded and decoded under a protocol.
@@ -169,6 +205,114 @@ private slots:
         QCOMPARE(i->windowTitle(), QString("IEC Extract"));
         QVERIFY(i->EGUMultiplierEdit && i->EGUOffsetEdit);
         QCOMPARE(applied(i, protocolIEC104, CriteriaKind::Extract).extract.extractDataKind, dataIecObject);
+    }
+
+    void seriesFiveAndVancommDialogs() {
+        const QString vanIndex = "Index.  Use <group.point> for status. Ex: 2.2";
+        const struct {
+            supported_protocols p;
+            CriteriaKind k;
+            const char* form;
+            QString caption, ok;
+            bool egu;
+            QString indexLabel;
+        } cases[] = {
+            {protocolSERIES5, CriteriaKind::Search, "Ts5SearchForm", "Series5 Search", "Search", false,
+             "Index:  (coordinate)"},
+            {protocolSERIES5, CriteriaKind::Extract, "Ts5ExtractForm", "Series5 Extract", "Extract", true,
+             "Index:  (coordinate)"},
+            {protocolVANCOMM, CriteriaKind::Search, "TvanSearchForm", "Vancomm Search", "Search", false, vanIndex},
+            {protocolVANCOMM, CriteriaKind::Extract, "TvanExtractForm", "Vancomm Extract", "Extract", false, vanIndex},
+        };
+        for (const auto& c : cases) {
+            std::unique_ptr<CriteriaDialog> d(makeCriteriaDialog(c.p, c.k, nullptr));
+            QVERIFY2(d, c.form);
+            QVERIFY2(QString(d->metaObject()->className()).endsWith(c.form), c.form);
+            QCOMPARE(d->windowTitle(), c.caption);
+            QCOMPARE(d->findChild<QPushButton*>("OKBtn")->text(), c.ok);
+            QCOMPARE(d->EGUMultiplierEdit != nullptr, c.egu);
+            auto* address = d->findChild<QLineEdit*>("AddressEdit");
+            auto* index = d->findChild<QLineEdit*>("IndexEdit");
+            auto* dataType = d->findChild<RadioGroup*>("DataTypeRG");
+            QVERIFY2(address && index && dataType, c.form);
+            QCOMPARE(labelOf(d.get(), address), QString("RTU Address"));
+            QCOMPARE(labelOf(d.get(), index), c.indexLabel);
+            QCOMPARE(dataType->title(), QString("Data Type"));
+            QCOMPARE(radioItems(dataType),
+                     QStringList({"Status", "Analog", "Accumulator", "Digital Output", "Analog Output"}));
+
+            address->setText("5");
+            index->setText("2.2");
+            dataType->setItemIndex(1);
+            SearchDefs defs = applied(d.get(), c.p, c.k);
+            const bool search = c.k == CriteriaKind::Search;
+            QCOMPARE(search ? defs.criteria.searchAddress : defs.extract.extractAddress, 5);
+            QCOMPARE(search ? defs.criteria.searchDataKind : defs.extract.extractDataKind, dataAnalog);
+            const int32_t group = search ? defs.criteria.searchIndex : defs.extract.extractIndex;
+            const int32_t point = search ? defs.criteria.searchSubIndex : defs.extract.extractSubIndex;
+            // VANCOMM splits group and point; for Series 5 "2.2" is no number
+            QCOMPARE(group, c.p == protocolVANCOMM ? 2 : 0);
+            QCOMPARE(point, c.p == protocolVANCOMM ? 2 : 0);
+            index->setText("7");
+            defs = applied(d.get(), c.p, c.k);
+            QCOMPARE(search ? defs.criteria.searchIndex : defs.extract.extractIndex, 7);
+            QCOMPARE(search ? defs.criteria.searchSubIndex : defs.extract.extractSubIndex, 0);
+        }
+
+        TvanExtractForm van(nullptr);
+        QCOMPARE(van.ExtractQuerriesCB->objectName(), QString("ExtractQuerriesCB"));
+        QCOMPARE(van.ExtractQuerriesCB->text(), QString("Extract Querries"));
+        van.ExtractQuerriesCB->setChecked(true);
+        QCOMPARE(applied(&van, protocolVANCOMM, CriteriaKind::Extract).extract.modbusExtractMode, 0);
+    }
+
+    void rocDialogs() {
+        for (const auto k : {CriteriaKind::Search, CriteriaKind::Extract}) {
+            std::unique_ptr<CriteriaDialog> d(makeCriteriaDialog(protocolFISHERROC, k, nullptr));
+            auto* f = qobject_cast<RocTlpDialog*>(d.get());
+            QVERIFY(f);
+            const bool search = k == CriteriaKind::Search;
+            QVERIFY(search ? qobject_cast<TrocSearchForm*>(f) != nullptr : qobject_cast<TrocExtractForm*>(f) != nullptr);
+            QCOMPARE(f->windowTitle(), QString(search ? "ROC/ROC+ Search" : "ROC/ROC+ Extract"));
+            QCOMPARE(f->EGUMultiplierEdit != nullptr, !search);
+            const QList<QPair<QLineEdit*, QString>> edits = {{f->unitEdit, "unitEdit"},
+                                                             {f->groupEdit, "groupEdit"},
+                                                             {f->typeEdit, "typeEdit"},
+                                                             {f->locationEdit, "locationEdit"},
+                                                             {f->parameterEdit, "parameterEdit"}};
+            QStringList labels;
+            for (const auto& [edit, name] : edits) {
+                QCOMPARE(edit->objectName(), name);
+                labels << labelOf(f, edit);
+            }
+            QCOMPARE(labels, QStringList({"RTU Unit", "RTU Group", "Type", "Location", "Parameter"}));
+
+            f->unitEdit->setText("3");
+            QTest::keyClicks(f->groupEdit, "300");  // one byte: the last digit is refused
+            QCOMPARE(f->groupEdit->text(), QString("30"));
+            f->groupEdit->setText("1");
+            f->typeEdit->setText("1");
+            f->parameterEdit->setText("13");  // the empty location counts as 0
+            // tabbing goes through the dialog's own edits first, the buttons last
+            f->show();
+            QStringList expected = {"unitEdit", "groupEdit", "typeEdit", "locationEdit", "parameterEdit"};
+            if (!search) expected << "EGUMultiplierEdit" << "EGUOffsetEdit";
+            QCOMPARE(tabOrder(f), expected << "OKBtn" << "CancelBtn");
+            const SearchDefs defs = applied(f, protocolFISHERROC, k);
+            if (search) {
+                const auto& c = defs.criteria;
+                QCOMPARE(c.searchAddress, 769);
+                QCOMPARE(c.searchIndex, 1);
+                QCOMPARE(c.searchSubIndex, 0);
+                QCOMPARE(c.searchParameter, 13);
+            } else {
+                const auto& e = defs.extract;
+                QCOMPARE(e.extractAddress, 769);
+                QCOMPARE(e.extractIndex, 1);
+                QCOMPARE(e.extractSubIndex, 0);
+                QCOMPARE(e.extractParameter, 13);
+            }
+        }
     }
 
     void textTimeGapAndHexDialogs() {
@@ -332,6 +476,53 @@ private slots:
         QVERIFY(!w->searchController()->dataExtract());
         QCOMPARE(dialog->EGUMultiplierEdit->text(), QString("0.25"));
         QCOMPARE(model->index(1, 1).data().toString(), QString("100"));
+    }
+
+    void rocSearchRun() {
+        apptest::Env env;
+        auto w = windowWith(env, protocolFISHERROC, rocTrace);
+        w->dialogHook = [](QDialog* d) {
+            if (auto* f = qobject_cast<TrocSearchForm*>(d)) {
+                f->unitEdit->setText("3");
+                f->groupEdit->setText("1");
+                f->typeEdit->setText("1");
+                f->locationEdit->setText("0");
+                f->parameterEdit->setText("13");
+            }
+            d->accept();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(w->searchController()->protocolSearch());
+        QCOMPARE(env.messages.last(), qMakePair(QString("Protocol Search"), successText));
+        // the query to RTU 3/1 and its two responses; not RTU 4/1's
+        const std::vector<int32_t> matches = matchLines(w->session().parsed);
+        QCOMPARE(int(matches.size()), 3);
+        QCOMPARE(w->parsedPage()->caret().line, matches[0]);
+        for (int32_t line : matches)
+            QCOMPARE(OutputPage::plainText(w->session().parsed.line(line)),
+                     std::string("01 00 0D               TLP: (1,0,13) -- ROC_FLOAT -- Discrete Input -- Zero EU"));
+    }
+
+    // The VANCOMM extract has no EGU edits: its rows use 1 and 0, not the last extract's figures.
+    void vancommExtractRun() {
+        apptest::Env env;
+        auto w = windowWith(env, protocolVANCOMM, vancommTrace);
+        w->session().search.extract.extractMultiplier = 0.25;
+        w->session().search.extract.extractOffset = 7;
+        w->dialogHook = [](QDialog* d) {
+            if (auto* f = qobject_cast<TvanExtractForm*>(d)) {
+                f->AddressEdit->setText("5");
+                f->IndexEdit->setText("2.2");
+                f->DataTypeRG->setItemIndex(0);  // Status
+            }
+            d->accept();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(w->searchController()->dataExtract());
+        QCOMPARE(w->book()->currentIndex(), 2);
+        QCOMPARE(w->session().extracted.toCsv(), std::string("taplo timestamp,value,delta,EGU\r\n"
+                                                             "08:00:01.500,1,08:00:01.500,1.00\r\n"
+                                                             "08:00:02.250,0,00:00:00.750,0.00\r\n"));
     }
 
     void plainTextSearch() {

@@ -113,6 +113,26 @@ TEST(SearchCli, RefusedFlagsAndValues) {
         {{"extract", "-p", "hex", "--address", "1"}, "extract: This protocol does not yet have Extract support"},
         {{"search", "-p", "bsap", "--index", "1"}, "search: This protocol does not yet have search support"},
         {{"decode", "-p", "hex", "--index", "1"}, "unknown option: --index"},
+        {{"search", "-p", "series5", "--address", "5", "--index", "1"}, "--kind is required by the Series 5 search"},
+        {{"extract", "-p", "vancomm", "--index", "2.2"}, "--kind is required by the Vancomm extract"},
+        {{"search", "-p", "series5", "--kind", "control-block"},
+         "--kind: expected status|analog|accumulator|digital-output|analog-output, got: control-block"},
+        {{"search", "-p", "series5", "--kind", "status", "--rtu", "5"}, "--rtu is not used by the Series 5 search"},
+        {{"search", "-p", "series5", "--kind", "status", "--class", "1"}, "--class is not used by the Series 5 search"},
+        {{"search", "-p", "series5", "--kind", "status", "--queries"}, "--queries is not used by the Series 5 search"},
+        {{"extract", "-p", "series5", "--kind", "status", "--queries"}, "--queries is not used by the Series 5 extract"},
+        {{"search", "-p", "vancomm", "--kind", "status", "--queries"}, "--queries is not used by the Vancomm search"},
+        {{"search", "-p", "vancomm", "--kind", "status", "--egu-multiplier", "2"},
+         "--egu-multiplier is not used by the Vancomm search"},
+        {{"search", "-p", "vancomm", "--kind", "status", "--index", "2.x"},
+         "--index: expected a whole number or group.point such as 2.2, got: 2.x"},
+        {{"extract", "-p", "vancomm", "--kind", "status", "--address", "five"}, "--address: not a whole number: five"},
+        {{"search", "-p", "FisherROC", "--unit", "256"}, "--unit: 256 is outside 0 to 255"},
+        {{"extract", "-p", "roc", "--parameter", "1.5"}, "--parameter: not a whole number: 1.5"},
+        {{"search", "-p", "roc", "--address", "769"}, "--address is not used by the Fisher ROC/ROC+ search"},
+        {{"search", "-p", "roc", "--egu-offset", "1"}, "--egu-offset is not used by the Fisher ROC/ROC+ search"},
+        {{"search", "-p", "sc1801", "--index", "1"}, "search: This protocol does not yet have search support"},
+        {{"extract", "-p", "sc1801"}, "extract: This protocol does not yet have Extract support"},
     };
     for (const auto& c : cases) {
         auto args = c.args;
@@ -211,6 +231,122 @@ TEST(ExtractCliRows, NoRowsIsTheTitleRowOnly) {
     const auto q = cli({"extract", "-p", "modbus", "--address", "1", "--queries", "-"}, modbusTrace);
     EXPECT_EQ(q.status, 0) << q.err;
     EXPECT_EQ(q.out, "taplo timestamp,value,delta,EGU\r\n00:00:00.000,Func 3,00:00:00.000,-\r\n");
+}
+
+// Series 5 RTU 5: analog point 1 is -100, then -150 (check codes computed separately).
+const std::string series5Trace =
+    "10:00:00.000\nQ: 85 01 00 03 38 CD\nR: 05 00 00 00 64 FF 9C 7F FF DE D2\n"
+    "\n10:00:01.500\nR: 05 00 00 00 64 FF 6A 7F FF 3E E0\n";
+
+// VANCOMM RTU 5: analogs 10-14, then status group 2 with point 2 set, then clear.
+const std::string vancommTrace =
+    "08:00:00.000\nQ: FE 5A 05 04 0A 03 29\nR: FD B0 05 01 06 40 05 FF F8 00 7F F0 CB\n"
+    "\n08:00:01.500\nQ: FE 50 05 0D 02 01 BC\nR: FD 50 05 00 20 01 3C\n"
+    "\n08:00:02.250\nR: FD 50 05 00 00 01 8F\n";
+
+// ROC host 1/0 reads TLP (1,0,13), a float, from RTU 3/1 (address 769): 1.0,
+// then 1234.5; RTU 4/1 answers 2.5 in between (CRC-16/ARC computed separately).
+const std::string rocTrace =
+    "10:00:00.000\nQ: 03 01 01 00 B4 04 01 01 00 0D 47 DE\n"
+    "10:00:00.200\nR: 01 00 03 01 B4 08 01 01 00 0D 00 00 80 3F FC 26\n"
+    "R: 01 00 04 01 B4 08 01 01 00 0D 00 00 20 40 30 0D\n"
+    "10:00:01.000\nR: 01 00 03 01 B4 08 01 01 00 0D 00 50 9A 44 B7 74\n";
+
+const std::string s5Line = "FF 9C         AI: 1=-100", rocTlpLine =
+    "01 00 0D               TLP: (1,0,13) -- ROC_FLOAT -- Discrete Input -- Zero EU";
+
+TEST(SearchCli, RtuPointProtocols) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const std::string& trace;
+        std::vector<std::string> matched;  // none: status 1
+    };
+    const std::vector<Case> cases = {
+        {"series 5 analog", {"-p", "Series5", "--kind", "analog", "--address", "5", "--index", "1"}, series5Trace,
+         {s5Line, "FF 6A         AI: 1=-150"}},
+        {"series 5 other kind", {"-p", "series5", "--kind", "accumulator", "--address", "5", "--index", "1"},
+         series5Trace, {}},
+        {"series 5 no address: RTU 0", {"-p", "series5", "--kind", "analog", "--index", "1"}, series5Trace, {}},
+        {"vancomm status 2.2", {"-p", "VANCOMM", "--kind", "status", "--address", "5", "--index", "2.2"},
+         vancommTrace,
+         {"1-BIT STATUS: 2.0=0 2.1=0 2.2=1 2.3=0 2.4=0 2.5=0 2.6=0 2.7=0 2.8=0 2.9=0 2.10=0 2.11=0 2.12=0 2.13=0 "
+          "2.14=0 2.15=1 ",
+          "1-BIT STATUS: 2.0=0 2.1=0 2.2=0 2.3=0 2.4=0 2.5=0 2.6=0 2.7=0 2.8=0 2.9=0 2.10=0 2.11=0 2.12=0 2.13=0 "
+          "2.14=0 2.15=1 "}},
+        {"vancomm analog 11", {"-p", "vancomm", "--kind", "analog", "--address", "5", "--index", "11"}, vancommTrace,
+         {"ANALOG: 10=100 11=5 12=-1 13=-2048 14=2047 "}},
+        // an analog has no point within a group
+        {"vancomm analog 11.1", {"-p", "vancomm", "--kind", "analog", "--address", "5", "--index", "11.1"},
+         vancommTrace, {}},
+        {"roc TLP of RTU 3/1",
+         {"-p", "FisherROC", "--unit", "3", "--group", "1", "--type", "1", "--location", "0", "--parameter", "13"},
+         rocTrace, {rocTlpLine, rocTlpLine, rocTlpLine}},
+        {"roc missing location counts as 0", {"-p", "roc", "--unit", "3", "--group", "1", "--type", "1", "--parameter",
+         "13"}, rocTrace, {rocTlpLine, rocTlpLine, rocTlpLine}},
+        {"roc RTU 3/2", {"-p", "roc", "--unit", "3", "--group", "2", "--type", "1", "--parameter", "13"}, rocTrace, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"search"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("-");
+        const auto r = cli(args, c.trace);
+        const auto page = cli({"decode", c.args[0], c.args[1], "-"}, c.trace).out;
+        if (c.matched.empty()) {
+            EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+            EXPECT_EQ(r.out, "") << c.name;
+            EXPECT_EQ(r.err, "pexiton: search: No match found.\n") << c.name;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            EXPECT_EQ(matchTexts(r.out, page), c.matched) << c.name;
+        }
+    }
+}
+
+TEST(ExtractCliRows, RtuPointProtocols) {
+    const std::string title = "taplo timestamp,value,delta,EGU\r\n";
+    const std::string vancommBits = "08:00:01.500,1,08:00:01.500,12.00\r\n08:00:02.250,0,00:00:00.750,10.00\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const std::string& trace;
+        std::string rows;
+    };
+    const std::vector<Case> cases = {
+        {"series 5 analog with EGU",
+         {"-p", "series5", "--kind", "analog", "--address", "5", "--index", "1", "--egu-multiplier", "2",
+          "--egu-offset", "1"},
+         series5Trace, "10:00:00.000,-100,0,-199.00\r\n10:00:01.500,-150,-50,-299.00\r\n"},
+        {"series 5 without EGU", {"-p", "series5", "--kind", "analog", "--address", "5", "--index", "1"},
+         series5Trace, "10:00:00.000,-100,0,-100.00\r\n10:00:01.500,-150,-50,-150.00\r\n"},
+        {"series 5 nothing", {"-p", "series5", "--kind", "status", "--address", "5", "--index", "1"}, series5Trace,
+         ""},
+        // status rows: the delta is the time since the previous row, EGU the bit scaled
+        {"vancomm status 2.2 with EGU",
+         {"-p", "vancomm", "--kind", "status", "--address", "5", "--index", "2.2", "--egu-multiplier", "2",
+          "--egu-offset", "10"},
+         vancommTrace, vancommBits},
+        {"vancomm with --queries: the same rows",
+         {"-p", "vancomm", "--kind", "status", "--address", "5", "--index", "2.2", "--queries", "--egu-multiplier",
+          "2", "--egu-offset", "10"},
+         vancommTrace, vancommBits},
+        {"vancomm analog 12 without EGU", {"-p", "vancomm", "--kind", "analog", "--address", "5", "--index", "12"},
+         vancommTrace, "08:00:00.000,-1,0,-1.00\r\n"},
+        {"roc float with EGU",
+         {"-p", "roc", "--unit", "3", "--group", "1", "--type", "1", "--parameter", "13", "--egu-multiplier", "2",
+          "--egu-offset", "1"},
+         rocTrace, "10:00:00.200,1.00,0.00,3.00\r\n10:00:01.000,\"1,234.50\",\"1,233.50\",\"2,470.00\"\r\n"},
+        {"roc RTU 4/1", {"-p", "roc", "--unit", "4", "--group", "1", "--type", "1", "--parameter", "13"}, rocTrace,
+         "10:00:00.200,2.50,0.00,2.50\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"extract"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("-");
+        const auto r = cli(args, c.trace);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, title + c.rows) << c.name;
+    }
 }
 
 }  // namespace

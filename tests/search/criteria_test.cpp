@@ -2,7 +2,10 @@
 // command line's stricter reading of the same fields.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search/criteria.h"
@@ -129,6 +132,105 @@ TEST(CriteriaMapping, ExtractModesKindsAndEgu) {
     }
 }
 
+// The Series 5, VANCOMM and ROC dialogs: RTU address, point index (VANCOMM:
+// group.point, ROC: the TLP) and data type, for search and extract alike.
+TEST(CriteriaMapping, RtuPointDialogs) {
+    struct Case {
+        const char* name;
+        supported_protocols p;
+        CriteriaInput in;
+        int32_t address, index;
+        std::optional<int32_t> sub, parameter;  // checked where the dialog sets them
+        dataKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"series 5", protocolSERIES5, {{"address", {"5"}}, {"index", {"21"}}, {"kind", {"1"}}}, 5, 21, {}, {},
+         dataAnalog},
+        {"series 5 analog output", protocolSERIES5, {{"kind", {"4"}}}, 0, 0, {}, {}, dataAnalogOutput},
+        // five items: "Control Block" is DNP3's only; outside the items the kind stays
+        {"series 5 kind outside", protocolSERIES5, {{"kind", {"5"}}}, 0, 0, {}, {}, dataAccumulator},
+        {"series 5 not numbers", protocolSERIES5, {{"address", {"five"}}, {"index", {"1.5"}}, {"kind", {"0"}}}, 0, 0,
+         {}, {}, dataStatus},
+        {"vancomm 2.2", protocolVANCOMM, {{"address", {"5"}}, {"index", {"2.2"}}, {"kind", {"0"}}}, 5, 2, 2, {},
+         dataStatus},
+        {"vancomm 7", protocolVANCOMM, {{"index", {"7"}}, {"kind", {"1"}}}, 0, 7, 0, {}, dataAnalog},
+        {"vancomm empty", protocolVANCOMM, {{"index", {""}}}, 0, 0, 0, {}, dataAccumulator},
+        {"vancomm group not a number", protocolVANCOMM, {{"index", {"x.3"}}}, 0, 0, 3, {}, dataAccumulator},
+        {"vancomm point not a number", protocolVANCOMM, {{"index", {"2.x"}}}, 0, 2, 0, {}, dataAccumulator},
+        {"vancomm point missing", protocolVANCOMM, {{"index", {"2."}}}, 0, 2, 0, {}, dataAccumulator},
+        // the second field ends at the next "."
+        {"vancomm three fields", protocolVANCOMM, {{"index", {"2.3.4"}}}, 0, 2, 3, {}, dataAccumulator},
+        {"roc unit 3 group 1", protocolFISHERROC,
+         {{"unit", {"3"}}, {"group", {"1"}}, {"type", {"1"}}, {"location", {"0"}}, {"parameter", {"13"}}}, 769, 1, 0,
+         13, dataAccumulator},
+        {"roc empty fields", protocolFISHERROC, {{"unit", {""}}, {"group", {"2"}}, {"location", {"x"}}}, 2, 0, 0, 0,
+         dataAccumulator},
+        // a group of 256 would be the next unit's group 0
+        {"roc group beyond a byte", protocolFISHERROC, {{"unit", {"3"}}, {"group", {"256"}}}, 768, 0, 0, 0,
+         dataAccumulator},
+        {"roc unit 255 group 255", protocolFISHERROC, {{"unit", {"255"}}, {"group", {"255"}}}, 65535, 0, 0, 0,
+         dataAccumulator},
+    };
+    for (const auto& c : cases) {
+        SearchDefs before;  // values of an earlier dialog must not survive, but for the kind
+        before.criteria.searchSubIndex = before.criteria.searchParameter = 99;
+        before.extract.extractSubIndex = before.extract.extractParameter = 99;
+        before.criteria.searchDataKind = before.extract.extractDataKind = dataAccumulator;
+        const auto s = applied(c.p, CriteriaKind::Search, c.in, before).criteria;
+        const auto e = applied(c.p, CriteriaKind::Extract, c.in, before).extract;
+        EXPECT_EQ(s.searchAddress, c.address) << c.name;
+        EXPECT_EQ(e.extractAddress, c.address) << c.name;
+        EXPECT_EQ(s.searchIndex, c.index) << c.name;
+        EXPECT_EQ(e.extractIndex, c.index) << c.name;
+        if (c.sub) {
+            EXPECT_EQ(s.searchSubIndex, *c.sub) << c.name;
+            EXPECT_EQ(e.extractSubIndex, *c.sub) << c.name;
+        }
+        if (c.parameter) {
+            EXPECT_EQ(s.searchParameter, *c.parameter) << c.name;
+            EXPECT_EQ(e.extractParameter, *c.parameter) << c.name;
+        }
+        EXPECT_EQ(s.searchDataKind, c.kind) << c.name;
+        EXPECT_EQ(e.extractDataKind, c.kind) << c.name;
+    }
+}
+
+TEST(CriteriaMapping, RtuPointExtractEgu) {
+    SearchDefs before;  // an earlier extract's figures
+    before.extract.extractMultiplier = 3;
+    before.extract.extractOffset = 4;
+    const CriteriaInput egu{{"egu-multiplier", {"0.5"}}, {"egu-offset", {"x"}}};
+    for (const auto p : {protocolSERIES5, protocolFISHERROC, protocolVANCOMM}) {
+        const auto e = applied(p, CriteriaKind::Extract, egu, before).extract;
+        EXPECT_EQ(e.extractMultiplier, 0.5) << p;
+        EXPECT_EQ(e.extractOffset, 0.0) << p;
+    }
+    // The VANCOMM dialog has no EGU edits: 1 and 0, whatever the last extract used.
+    const auto van = applied(protocolVANCOMM, CriteriaKind::Extract, {{"index", {"2.2"}}}, before).extract;
+    EXPECT_EQ(van.extractMultiplier, 1.0);
+    EXPECT_EQ(van.extractOffset, 0.0);
+    // "Extract Querries" changes nothing.
+    const CriteriaInput in{{"address", {"5"}}, {"index", {"2.2"}}, {"kind", {"0"}}};
+    CriteriaInput withQueries = in;
+    withQueries["queries"] = {""};
+    const auto a = applied(protocolVANCOMM, CriteriaKind::Extract, in, before).extract;
+    const auto b = applied(protocolVANCOMM, CriteriaKind::Extract, withQueries, before).extract;
+    EXPECT_EQ(std::tie(a.extractAddress, a.extractIndex, a.extractSubIndex, a.extractDataKind, a.modbusExtractMode),
+              std::tie(b.extractAddress, b.extractIndex, b.extractSubIndex, b.extractDataKind, b.modbusExtractMode));
+}
+
+// Flags are read before the protocol is known, so a field's name must take a
+// value in every dialog that has it or in none.
+TEST(CriteriaMapping, AFieldNameTakesAValueEverywhereOrNowhere) {
+    std::map<std::string_view, bool> takesValue;
+    for (const auto& m : criteriaMappings())
+        for (const auto& f : m.fields) {
+            const bool value = f.kind != FieldKind::Switch;
+            const auto [it, added] = takesValue.emplace(f.name, value);
+            EXPECT_EQ(it->second, value) << f.name << " of protocol " << m.protocol;
+        }
+}
+
 TEST(CriteriaMapping, HexPatterns) {
     auto pattern = [](const CriteriaInput& in) {
         return applied(protocolHEXASCII, CriteriaKind::Search, in).criteria.hexPattern;
@@ -145,6 +247,8 @@ TEST(CriteriaMapping, OnlyTheProtocolsWithDialogs) {
     EXPECT_EQ(criteriaMapping(protocolSEL, CriteriaKind::Search), nullptr);
     EXPECT_EQ(criteriaMapping(protocolHEXASCII, CriteriaKind::Extract), nullptr);
     EXPECT_EQ(criteriaMapping(protocolBSAP, CriteriaKind::Search), nullptr);
+    EXPECT_EQ(criteriaMapping(protocolSC1801, CriteriaKind::Search), nullptr);
+    EXPECT_EQ(criteriaMapping(protocolSC1801, CriteriaKind::Extract), nullptr);
 }
 
 TEST(CriteriaStrict, CommandLineValues) {
@@ -152,6 +256,9 @@ TEST(CriteriaStrict, CommandLineValues) {
     const CriteriaMapping& dnpX = *criteriaMapping(protocolDNP, CriteriaKind::Extract);
     const CriteriaMapping& hex = *criteriaMapping(protocolHEXASCII, CriteriaKind::Search);
     const CriteriaMapping& modX = *criteriaMapping(protocolMODBUS, CriteriaKind::Extract);
+    const CriteriaMapping& s5 = *criteriaMapping(protocolSERIES5, CriteriaKind::Search);
+    const CriteriaMapping& vanX = *criteriaMapping(protocolVANCOMM, CriteriaKind::Extract);
+    const CriteriaMapping& roc = *criteriaMapping(protocolFISHERROC, CriteriaKind::Search);
     struct Case {
         const CriteriaMapping& m;
         const char* field;
@@ -182,6 +289,22 @@ TEST(CriteriaStrict, CommandLineValues) {
         {hex, "ascii", std::string(50, 'a'), std::string(50, 'a')},
         {hex, "ascii", std::string(51, 'a'), std::nullopt},
         {hex, "ascii", "\xE2\x82\xAC", std::nullopt},  // the euro sign is no Latin-1 character
+        {s5, "kind", "Analog", "1"},
+        {s5, "kind", "control-block", std::nullopt},
+        {vanX, "index", "2.2", "2.2"},
+        {vanX, "index", "+2.02", "2.2"},
+        {vanX, "index", "7", "7"},
+        {vanX, "index", "2.", std::nullopt},
+        {vanX, "index", ".2", std::nullopt},
+        {vanX, "index", "2.2.2", std::nullopt},
+        {vanX, "index", "2.x", std::nullopt},
+        {vanX, "index", "x", std::nullopt},
+        {vanX, "index", "2147483648.1", std::nullopt},
+        {vanX, "queries", "", ""},
+        {roc, "unit", "255", "255"},
+        {roc, "unit", "256", std::nullopt},
+        {roc, "group", "-1", std::nullopt},
+        {roc, "parameter", "13", "13"},
     };
     for (const auto& c : cases) {
         std::string why;

@@ -1,13 +1,12 @@
-// The command line run in-process, and a temporary folder for its files.
+// The command line run in-process; TempDir gives a folder for its files.
 #pragma once
 
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/cli.h"
+#include "tempdir.h"
 
 namespace pex::test {
 
@@ -22,22 +21,5 @@ inline CliResult cli(const std::vector<std::string>& args, const std::string& in
     const int status = runCli(args, in, out, err);
     return {status, out.str(), err.str()};
 }
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() / ("pexiton-cli-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-    static inline int counter_ = 0;
-};
 
 }  // namespace pex::test

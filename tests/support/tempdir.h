@@ -23,6 +23,8 @@ public:
 
     // The folder with its trailing separator.
     std::string dir() const { return path_.string() + "/"; }
+    // The path of a file in the folder.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(path_ / name, std::ios::binary) << text;
     }
