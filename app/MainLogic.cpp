@@ -155,16 +155,19 @@ InspectorResult inspectByte(const Session& s, int32_t line, int32_t c) {
         idx = s.traceByte(R, idx).trapFileIdx;
         zd = Q;
     }
-    const byteRecord& rec = s.traceByte(zd, idx);
+    const byteRecord rec = s.traceByte(zd, idx);
     int64_t before = 0, after = 0;
     if (s.LoadedFileType == filetypeTRAP) {
         auto timeOf = [&](int32_t wanted) -> int64_t {
-            const byteRecord& same = s.traceByte(zd, wanted < rec.trapFileIdx ? idx - 1 : idx + 1);
+            const byteRecord same = s.traceByte(zd, wanted < rec.trapFileIdx ? idx - 1 : idx + 1);
             if (same.trapFileIdx == wanted) return same.btime;
             if (zd != Q && zd != R) return 0;
             const directionType other = zd == Q ? R : Q;
-            for (const byteRecord& o : s.traceData[other].data)
+            const TraceStore& t = s.traceData[other];
+            for (int32_t i = t.firstHeld(); i < t.size(); ++i) {
+                const byteRecord o = t.at(i);
                 if (o.trapFileIdx == wanted) return o.btime;
+            }
             return 0;
         };
         before = int64_t{rec.btime} - timeOf(rec.trapFileIdx - 1);

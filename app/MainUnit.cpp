@@ -119,7 +119,9 @@ void TMainForm::buildPages() {
     unparsedBig_->setObjectName("UnparsedLargeView");
     OriginalPage->addWidget(unparsedEdit_);
     OriginalPage->addWidget(unparsedBig_);
-    unparsedSource_ = std::make_unique<StringListSource>(session_.unparsed.lines);
+    // A capture's rebuilt "Un-Parsed" page is kept compressed.
+    session_.unparsed.compact = true;
+    unparsedSource_ = std::make_unique<UnparsedPageSource>(session_.unparsed);
 
     ParsedPage = new ParsedView(Book);
     ParsedPage->setObjectName("ParsedPage");
@@ -166,7 +168,7 @@ void TMainForm::buildMenus() {
     QMenu* file = bar->addMenu("File");
     connect(addAction(file, "Open1", "Open"), &QAction::triggered, this, [this] {
         if (busy()) return;
-        const QString name = QFileDialog::getOpenFileName(this, "Open", QString(), "All files (*)", nullptr,
+        const QString name = QFileDialog::getOpenFileName(this, "Open", QString(), "All files (*);;Captures (*.pcap *.pcapng *.cap)", nullptr,
                                                           QFileDialog::ReadOnly);
         if (!name.isEmpty() && loadFile(name)) decode();
     });
@@ -411,7 +413,7 @@ void TMainForm::processCommandLine(const QStringList& args) {
             std::vector<std::string> pieces;
             splitByCharSet(args[++i].toStdString(), [](char c) { return c == '\x11'; }, pieces, false);
             unparsedLines();
-            for (auto& piece : pieces) session_.unparsed.add(std::move(piece));
+            for (auto& piece : pieces) session_.unparsed.lines.push_back(std::move(piece));
             unparsedChanged();
             decode();
         } else if (sw == "/F") {
@@ -477,8 +479,8 @@ void TMainForm::unparsedChanged() {
 void TMainForm::syncUnparsedView() {
     if (!unparsedStale_) return;
     unparsedStale_ = false;
-    size_t bytes = 0;
-    for (const auto& l : session_.unparsed.lines) bytes += l.size() + 1;
+    const UnparsedPage& page = session_.unparsed;
+    const size_t bytes = page.textBytes() + static_cast<size_t>(page.lineCount());
     fillingEditor_ = true;
     if (bytes > editableUnparsedBytes) {
         unparsedEdit_->clear();
@@ -487,9 +489,9 @@ void TMainForm::syncUnparsedView() {
     } else {
         std::string text;
         text.reserve(bytes);
-        for (size_t i = 0; i < session_.unparsed.lines.size(); ++i) {
+        for (int32_t i = 0; i < page.lineCount(); ++i) {
             if (i) text.push_back('\n');
-            text += session_.unparsed.lines[i];
+            text += page.line(i);
         }
         unparsedBig_->setSource(nullptr, nullptr);
         unparsedEdit_->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -501,6 +503,7 @@ void TMainForm::syncUnparsedView() {
 
 std::vector<std::string> TMainForm::unparsedLines() {
     if (editorDirty_ && OriginalPage->currentWidget() == unparsedEdit_) {
+        session_.unparsed.clear();
         session_.unparsed.lines = splitTextLines(unparsedEdit_->toPlainText().toStdString());
         editorDirty_ = false;
     }
@@ -529,6 +532,7 @@ void TMainForm::decode() {
     statusLabel_->setText(" ---");
     if (session_.LoadedFileType != filetypePCAP && session_.LoadedFileType != filetypeTRAP &&
         editorDirty_ && OriginalPage->currentWidget() == unparsedEdit_) {
+        session_.unparsed.clear();
         session_.unparsed.lines = splitTextLines(unparsedEdit_->toPlainText().toStdString());
         editorDirty_ = false;
     }
@@ -586,7 +590,7 @@ void TMainForm::copyPlainText() {
         }
         text = unparsedBig_->hasSelection() ? unparsedBig_->selectedPlainText() : "";
         if (text.empty())
-            for (const auto& l : session_.unparsed.lines) text += l + "\n";
+            for (int32_t i = 0; i < session_.unparsed.lineCount(); ++i) (text += session_.unparsed.line(i)) += "\n";
     } else {
         text = ParsedPage->hasSelection() ? ParsedPage->selectedPlainText() : writePlainText(session_.parsed);
     }
@@ -722,6 +726,7 @@ void TMainForm::showCustomDelimiters() {
 
 void TMainForm::showPcapConfig() {
     pcapForm_->loadFrom(session_.options.pcap);
+    pcapForm_->setProtocol(session_.selectedProtocol);
     runDialog(pcapForm_);
     session_.options.pcap = pcapForm_->settings();
     UpdateINI();

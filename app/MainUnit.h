@@ -155,7 +155,7 @@ private:
     ExtractGridModel* extractModel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     std::unique_ptr<OutputPageSource> parsedSource_;
-    std::unique_ptr<StringListSource> unparsedSource_;
+    std::unique_ptr<UnparsedPageSource> unparsedSource_;
 
     // menus
     QActionGroup* protocolGroup_ = nullptr;

@@ -25,15 +25,19 @@ public:
     virtual std::string_view line(int32_t i) const = 0;
 };
 
-class OutputPageSource : public LineSource {
+// The lines of a page of the model ("Parsed" or "Un-Parsed").
+template <typename Page>
+class PageSource : public LineSource {
 public:
-    explicit OutputPageSource(const OutputPage& page) : page_(page) {}
+    explicit PageSource(const Page& page) : page_(page) {}
     int32_t lineCount() const override { return page_.lineCount(); }
     std::string_view line(int32_t i) const override { return page_.line(i); }
 
 private:
-    const OutputPage& page_;
+    const Page& page_;
 };
+using OutputPageSource = PageSource<OutputPage>;
+using UnparsedPageSource = PageSource<UnparsedPage>;
 
 class StringListSource : public LineSource {
 public:

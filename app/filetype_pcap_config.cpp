@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/RadioGroup.h"
+#include "import/filetype_pcap_io.h"
 
 namespace pex::app {
 
@@ -62,6 +63,12 @@ Tfiletype_pcap_config_form::Tfiletype_pcap_config_form(QWidget* parent) : QDialo
     portFilterEdit->setObjectName("portFilterEdit");
     layout->addWidget(portFilterEdit, 0, Qt::AlignLeft);
 
+    directionRule = new QLabel(this);
+    directionRule->setObjectName("directionRule");
+    layout->addWidget(directionRule);
+    connect(ipv4FilterCB, &QCheckBox::toggled, this, [this] { showDirectionRule(); });
+    connect(ipv6FilterCB, &QCheckBox::toggled, this, [this] { showDirectionRule(); });
+
     auto* ok = new QPushButton("OK", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -77,6 +84,16 @@ void Tfiletype_pcap_config_form::loadFrom(const PcapOptions& p) {
     MasterOrRemoteSelect->setItemIndex(p.filterIsRemote ? 1 : 0);
     portFilterCB->setChecked(p.portFilter);
     portFilterEdit->setValue(p.port);
+    showDirectionRule();
+}
+
+void Tfiletype_pcap_config_form::setProtocol(supported_protocols p) {
+    protocol_ = p;
+    showDirectionRule();
+}
+
+void Tfiletype_pcap_config_form::showDirectionRule() {
+    directionRule->setText(QString::fromStdString(directionRuleText(settings(), protocol_)));
 }
 
 PcapOptions Tfiletype_pcap_config_form::settings() const {

@@ -8,6 +8,7 @@
 #include "core/options.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -21,6 +22,8 @@ public:
     explicit Tfiletype_pcap_config_form(QWidget* parent);
     void loadFrom(const PcapOptions& p);
     PcapOptions settings() const;
+    // The protocol whose server ports give directions when no address filter does.
+    void setProtocol(supported_protocols p);
 
     QCheckBox* ipv4FilterCB;
     std::array<QSpinBox*, 4> byteEdit;  // byte1Edit .. byte4edit
@@ -29,6 +32,11 @@ public:
     RadioGroup* MasterOrRemoteSelect;
     QCheckBox* portFilterCB;
     QSpinBox* portFilterEdit;
+    QLabel* directionRule;  // which rule gives packets their direction
+
+private:
+    void showDirectionRule();
+    supported_protocols protocol_ = protocolHEXASCII;
 };
 
 }  // namespace pex::app

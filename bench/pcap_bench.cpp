@@ -115,7 +115,7 @@ void BM_PcapRead(benchmark::State& state) {
     for (auto _ : state) {
         pex::Session s;
         if (!pex::loadFile(s, path)) state.SkipWithError("capture not read");
-        benchmark::DoNotOptimize(s.traceData[pex::Q].data.data());
+        benchmark::DoNotOptimize(s.traceData[pex::Q].size());
     }
     state.SetBytesProcessed(state.iterations() * size);
 }

@@ -299,6 +299,16 @@ void writeOutput(const CliOptions& o, std::ostream& out, Write write) {
     if (!saved) throw CliError{2, cannot("save", o.outFile, saved.reason)};
 }
 
+// Lines of the page nobody reads (stats, extract).
+class DiscardLines final : public LineSink {
+public:
+    void line(int32_t, std::string_view, const rowRecord&, std::span<const BackgroundRange>) override {}
+};
+
+PageFormat pageFormat(const std::string& format) {
+    return format == "html" ? PageFormat::Html : format == "rtf" ? PageFormat::Rtf : PageFormat::Text;
+}
+
 int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
     Session s;
     ShellSettings shell;
@@ -321,6 +331,8 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         std::replace(line.begin(), line.end(), '\n', ' ');
         err << "pexiton: " << title << ": " << line << "\n";
     };
+    // The page goes out line by line as it is decoded; captures stream through.
+    s.keepTrace = false;
 
     if (o.command == "settings") {
         // Effective settings; with an assignment they are written back to the file.
@@ -359,23 +371,36 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         // A refused file: its message boxes are on stderr already.
         if (!loadFile(s, o.input)) return 2;
     }
-    if (isSearchCommand(o.command))
+    DiscardLines discard;
+    // Nothing reads the "Un-Parsed" page of a search, nor the "Parsed" page of an extract.
+    if (isSearchCommand(o.command)) {
+        s.unparsed.discard = true;
+        if (o.command == "extract") s.parsed.setSink(&discard);
         return runSearchCommand(o.command, s, o.search, o.format,
                                 [&](const std::function<void(std::ostream&)>& w) { writeOutput(o, out, w); }, err);
-    decode(s);
+    }
 
+    // The page is written while it is decoded (to -o FILE through a safe save).
     writeOutput(o, out, [&](std::ostream& dest) {
-        if (o.command == "stats") {
-            for (const auto& f : statisticsFigures(s.parseStats))
-                dest << padRight(f.label, 34, 1) << f.value << "\n";
-        } else if (o.unparsed) {
-            for (const auto& l : s.unparsed.lines) dest << l << "\n";
-        } else if (o.format == "html") {
-            writeHtml(s.parsed, s.options.colors, dest);
-        } else if (o.format == "rtf") {
-            writeRtf(s.parsed, s.options.colors, dest);
+        std::unique_ptr<PageWriter> writer;
+        if (o.command == "decode" && !o.unparsed) {
+            writer = makePageWriter(pageFormat(o.format), dest, s.options.colors);
+            s.parsed.setSink(writer.get());
+            s.unparsed.discard = true;
         } else {
-            writePlainText(s.parsed, dest);
+            s.parsed.setSink(&discard);
+            if (o.unparsed) s.unparsed.sink = [&dest](const std::string& l) { dest << l << '\n'; };
+            else s.unparsed.discard = true;
+        }
+        decode(s);
+        s.parsed.setSink(nullptr);
+        s.unparsed.sink = nullptr;
+        if (writer) writer->finish();
+        if (o.command == "stats") {
+            for (const auto& f : statisticsFigures(s.parseStats)) dest << padRight(f.label, 34, 1) << f.value << "\n";
+        } else if (o.unparsed) {
+            // Text input stays as it was read; captures and trap files went out while decoding.
+            for (const auto& l : s.unparsed.lines) dest << l << "\n";
         }
     });
     return 0;

@@ -33,11 +33,6 @@ struct byteRecord {
     int8_t i8() const { return static_cast<int8_t>(binaryV); }
 };
 
-struct directionData {
-    std::vector<byteRecord> data;
-    int32_t directionIdx = 0;
-};
-
 struct rowRecord {
     int32_t LineIndex = 0;
     uint8_t LineCount = 0;

@@ -129,8 +129,15 @@ void Session::addline_timestamp(std::string_view line, directionType dir, double
     addline_blank();
 }
 
+void Session::releaseOutput() {
+    if (!parsed.streaming()) return;
+    locateErrors();
+    parsed.release();
+}
+
 void Session::markLineAsMatch(int32_t line) {
-    if (line < 0 || line >= parsed.lineCount()) return;
+    // A line already released to a streaming page's sink can no longer change.
+    if (line < parsed.firstHeldLine() || line >= parsed.lineCount()) return;
     const std::string_view t = parsed.line(line);
     const bool query = t.size() >= 2 && t.front() == markQuery && t.back() == markQuery;
     const std::string_view inner = query ? t.substr(1, t.size() - 2) : t;
@@ -150,7 +157,7 @@ void Session::addline_to_unparsed_tab(std::string line) { unparsed.add(std::move
 
 void Session::locateErrors() {
     parsed.removeRanges(BackgroundRole::Error);
-    for (int32_t i = 0; i < parsed.lineCount(); ++i) {
+    for (int32_t i = parsed.firstHeldLine(); i < parsed.lineCount(); ++i) {
         rowRecord& row = parsed.row(i);
         row.HasError = false;
         const std::string_view text = parsed.line(i);

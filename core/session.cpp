@@ -25,27 +25,8 @@ void ParseStats::InitRawByteCountStats() {
     parityErrors = framingErrors = overrunErrors = 0;
 }
 
-namespace {
-const byteRecord zeroRecord{};
-}
+int32_t Session::traceSize(directionType zd) const { return zd <= R ? traceData[zd].size() : 0; }
 
-int32_t Session::traceSize(directionType zd) const {
-    if (zd > R) return 0;
-    return static_cast<int32_t>(traceData[zd].data.size());
-}
-
-const byteRecord& Session::traceByte(directionType zd, int32_t i) const {
-    if (zd > R || i < 0) return zeroRecord;
-    const auto& d = traceData[zd].data;
-    if (static_cast<size_t>(i) >= d.size()) return zeroRecord;
-    return d[static_cast<size_t>(i)];
-}
-
-byteRecord* Session::traceBytePtr(directionType zd, int32_t i) {
-    if (zd > R || i < 0) return nullptr;
-    auto& d = traceData[zd].data;
-    if (static_cast<size_t>(i) >= d.size()) return nullptr;
-    return &d[static_cast<size_t>(i)];
-}
+byteRecord Session::traceByte(directionType zd, int32_t i) const { return zd <= R ? traceData[zd].at(i) : byteRecord{}; }
 
 }  // namespace pex

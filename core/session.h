@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/page.h"
 #include "core/searchDefs.h"
+#include "core/trace.h"
 
 namespace pex {
 
@@ -24,7 +25,7 @@ class Session {
 public:
     Options options;
 
-    std::array<directionData, 2> traceData;
+    std::array<TraceStore, 2> traceData;
     ParseStats parseStats;
 
     // Decode-run state.
@@ -45,6 +46,11 @@ public:
     // What the capture readers keep for their drivers, from loading to decoding.
     std::shared_ptr<PcapImport> pcapImport;
     std::shared_ptr<TrapImport> trapImport;
+
+    // The window keeps the whole trace and page. The command line does not: a
+    // capture is read again while decoding, holding only the packets still
+    // needed, and the page streams to its sink (see OutputPage::setSink).
+    bool keepTrace = true;
 
     OutputPage parsed;
     UnparsedPage unparsed;
@@ -69,12 +75,13 @@ public:
         if (onMessage) onMessage(title, text);
     }
 
-    // ---- checked trace access: indexes outside the array read a zero record
+    // ---- checked trace access: indexes outside the bytes held read a zero record
     int32_t traceSize(directionType zd) const;
-    const byteRecord& traceByte(directionType zd, int32_t i) const;
-    uint8_t traceValue(directionType zd, int32_t i) const { return traceByte(zd, i).binaryV; }
-    // Writable record, or nullptr outside the array.
-    byteRecord* traceBytePtr(directionType zd, int32_t i);
+    byteRecord traceByte(directionType zd, int32_t i) const;
+    uint8_t traceValue(directionType zd, int32_t i) const { return zd <= R ? traceData[zd].value(i) : 0; }
+    // Writable record (written back at the next use of the trace), or nullptr
+    // for a byte that is not held.
+    byteRecord* traceBytePtr(directionType zd, int32_t i) { return zd <= R ? traceData[zd].editable(i) : nullptr; }
 
     // ---- output operations of the "Parsed" and "Un-Parsed" pages
     void addline_normal(directionType zd, directionType dir, std::string_view line, int32_t lineIndex,
@@ -90,7 +97,12 @@ public:
     void addline_parser(std::string_view line);
     void addline_timestamp(std::string_view line, directionType dir, double lineTimestamp);
     void addline_to_unparsed_tab(std::string line);
+    // Marks error bytes of the lines held on the "Parsed" page (all of them
+    // unless the page streams).
     void locateErrors();
+    // A streaming page: the held lines, their error bytes located, go to the
+    // page's sink. Drivers call it where no line written so far can change.
+    void releaseOutput();
     // Marks a line already on the page as a search match (a pattern found
     // only once later bytes arrived).
     void markLineAsMatch(int32_t line);

@@ -38,8 +38,8 @@ private:
 void TextDriver::run() {
     s_.parseStats.InitRawByteCountStats();
     dec_.beginParse();
-    s_.traceData[Q].data.assign(maxGroupBytes, byteRecord{});
-    s_.traceData[R].data.clear();
+    s_.traceData[Q].assignZeros(maxGroupBytes);
+    s_.traceData[R].clear();
     s_.previousTimestamp = 0;
     s_.currentDirection = U;
 
@@ -64,11 +64,15 @@ void TextDriver::run() {
         }
         if (incompleteAt < 0) {
             byteCount_ = 0;
+            s_.releaseOutput();
             continue;
         }
         // Keep the incomplete message at the front; the next group is appended behind it.
-        auto& data = s_.traceData[Q].data;
-        std::copy(data.begin() + incompleteAt, data.begin() + byteCount_, data.begin());
+        TraceStore& data = s_.traceData[Q];
+        for (int32_t i = incompleteAt; i < byteCount_; ++i) {
+            data.setValue(i - incompleteAt, data.value(i));
+            data.setDir(i - incompleteAt, data.dir(i));
+        }
         byteCount_ -= incompleteAt;
         if (droppedBytes_ > 0 || byteCount_ >= maxGroupBytes) flushPendingAsExtraneous();
     }
@@ -142,16 +146,15 @@ size_t TextDriver::collectGroup(size_t start) {
 void TextDriver::appendBytes(const std::string& line) {
     HexTokenReader reader(line);
     uint8_t v;
-    auto& data = s_.traceData[Q].data;
+    TraceStore& data = s_.traceData[Q];
     while (reader.nextHexByte(v)) {
         if (byteCount_ >= maxGroupBytes) {
             ++droppedBytes_;
             continue;
         }
-        byteRecord& b = data[static_cast<size_t>(byteCount_)];
-        b = byteRecord{};
-        b.binaryV = v;
-        b.dir = s_.currentDirection;
+        data.setValue(byteCount_, v);
+        data.setDir(byteCount_, s_.currentDirection);
+        data.setErrorBits(byteCount_, 0);
         ++totalBytes_;
         ++s_.parseStats.rawBytes[s_.currentDirection];
         ++byteCount_;

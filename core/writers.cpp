@@ -9,56 +9,6 @@
 namespace pex {
 
 namespace {
-// Collects output and hands it to the stream in pieces of about 64 KiB.
-class Sink {
-public:
-    explicit Sink(std::ostream& out) : out_(out) {}
-    ~Sink() { flush(); }
-    std::string& buf() { return buf_; }
-    void lineDone() {
-        if (buf_.size() >= (size_t{1} << 16)) flush();
-    }
-    void flush() {
-        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-        buf_.clear();
-    }
-
-private:
-    std::ostream& out_;
-    std::string buf_;
-};
-}  // namespace
-
-void writePlainText(const OutputPage& page, std::ostream& stream) {
-    Sink sink(stream);
-    std::string& out = sink.buf();
-    for (int32_t i = 0; i < page.lineCount(); ++i) {
-        for (char c : page.line(i))
-            if (!isSpecialChar(c)) out.push_back(c);
-        out.push_back('\n');
-        sink.lineDone();
-    }
-}
-
-std::string writePlainText(const OutputPage& page) {
-    std::ostringstream out;
-    writePlainText(page, out);
-    return out.str();
-}
-
-std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
-    std::ostringstream out;
-    writeHtml(page, colors, out, font);
-    return out.str();
-}
-
-std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
-    std::ostringstream out;
-    writeRtf(page, colors, out, font);
-    return out.str();
-}
-
-namespace {
 
 // Style of one character run: the markers seen so far on the line and the background.
 struct RunStyle {
@@ -66,9 +16,7 @@ struct RunStyle {
     bool emphasis = false;
     bool altFont = false;
     int background = -1;  // BackgroundRole, or -1
-    bool operator==(const RunStyle& o) const {
-        return query == o.query && emphasis == o.emphasis && altFont == o.altFont && background == o.background;
-    }
+    bool operator==(const RunStyle& o) const = default;
 };
 
 uint32_t roleColor(const ColorSettings& c, int role) {
@@ -82,44 +30,31 @@ uint32_t roleColor(const ColorSettings& c, int role) {
     return 0xFFFFFF;
 }
 
-// Walks every line as runs of equally styled visible text. Later ranges paint over earlier ones.
-template <typename OnRun, typename OnLineEnd>
-void forEachRun(const OutputPage& page, OnRun onRun, OnLineEnd onLineEnd) {
-    std::vector<const BackgroundRange*> ranges;
-    for (const auto& r : page.ranges()) ranges.push_back(&r);
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const BackgroundRange* a, const BackgroundRange* b) { return a->line < b->line; });
-    size_t next = 0;
-    std::vector<const BackgroundRange*> lineRanges;
-    for (int32_t i = 0; i < page.lineCount(); ++i) {
-        lineRanges.clear();
-        while (next < ranges.size() && ranges[next]->line < i) ++next;
-        for (size_t k = next; k < ranges.size() && ranges[k]->line == i; ++k) lineRanges.push_back(ranges[k]);
-        const std::string_view text = page.line(i);
-        RunStyle style, runStyle;
-        std::string run;
-        for (size_t col = 0; col < text.size(); ++col) {
-            const char c = text[col];
-            if (c == markQuery) { style.query = !style.query; continue; }
-            if (c == markEmphasis) { style.emphasis = !style.emphasis; continue; }
-            if (c == markAltFont) { style.altFont = !style.altFont; continue; }
-            if (isSpecialChar(c)) continue;
-            style.background = -1;
-            for (const auto* r : lineRanges) {
-                const int32_t last = r->lastCol < 0 ? static_cast<int32_t>(text.size()) : r->lastCol;
-                if (static_cast<int32_t>(col) >= r->firstCol && static_cast<int32_t>(col) <= last)
-                    style.background = static_cast<int>(r->role);
-            }
-            if (!run.empty() && !(style == runStyle)) {
-                onRun(run, runStyle);
-                run.clear();
-            }
-            runStyle = style;
-            run.push_back(c);
+// Cuts a line into runs of equally styled visible text. Later ranges paint over earlier ones.
+template <typename OnRun>
+void forEachRun(std::string_view text, std::span<const BackgroundRange> ranges, OnRun onRun) {
+    RunStyle style, runStyle;
+    std::string run;
+    for (size_t col = 0; col < text.size(); ++col) {
+        const char c = text[col];
+        if (c == markQuery) { style.query = !style.query; continue; }
+        if (c == markEmphasis) { style.emphasis = !style.emphasis; continue; }
+        if (c == markAltFont) { style.altFont = !style.altFont; continue; }
+        if (isSpecialChar(c)) continue;
+        style.background = -1;
+        for (const auto& r : ranges) {
+            const int32_t last = r.lastCol < 0 ? static_cast<int32_t>(text.size()) : r.lastCol;
+            if (static_cast<int32_t>(col) >= r.firstCol && static_cast<int32_t>(col) <= last)
+                style.background = static_cast<int>(r.role);
         }
-        if (!run.empty()) onRun(run, runStyle);
-        onLineEnd();
+        if (!run.empty() && !(style == runStyle)) {
+            onRun(run, runStyle);
+            run.clear();
+        }
+        runStyle = style;
+        run.push_back(c);
     }
+    if (!run.empty()) onRun(run, runStyle);
 }
 
 std::string htmlColor(uint32_t rgb) {
@@ -128,53 +63,6 @@ std::string htmlColor(uint32_t rgb) {
     return buf;
 }
 
-}  // namespace
-
-void writeHtml(const OutputPage& page, const ColorSettings& colors, std::ostream& stream, const PageFont& font) {
-    Sink sink(stream);
-    std::string& out = sink.buf();
-    out +=
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<html>\n<head>\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-        "<title>PlusToHtml view</title>\n</head>\n<body>\n<pre><font face=\"" +
-        font.name + "\" color=\"" + htmlColor(colors.RemoteColor) + "\">";
-    forEachRun(
-        page,
-        [&](const std::string& run, const RunStyle& st) {
-            std::string open, close;
-            if (st.query) {
-                open += "<font color=\"" + htmlColor(colors.MasterColor) + "\">";
-                close = "</font>" + close;
-            }
-            if (st.background >= 0) {
-                open += "<span style=\"background-color:" + htmlColor(roleColor(colors, st.background)) + "\">";
-                close = "</span>" + close;
-            }
-            if (st.emphasis) {
-                open += "<b>";
-                close = "</b>" + close;
-            }
-            if (st.altFont) {
-                open += "<i>";
-                close = "</i>" + close;
-            }
-            out += open;
-            for (char c : run) {
-                if (c == '<') out += "&lt;";
-                else if (c == '>') out += "&gt;";
-                else if (c == '&') out += "&amp;";
-                else out.push_back(c);
-            }
-            out += close;
-        },
-        [&] {
-            out.push_back('\n');
-            sink.lineDone();
-        });
-    out += "</font></pre>\n</body>\n</html>\n";
-}
-
-namespace {
 void rtfColor(std::string& out, uint32_t rgb) {
     out += "\\red" + std::to_string((rgb >> 16) & 0xFF) + "\\green" + std::to_string((rgb >> 8) & 0xFF) + "\\blue" +
            std::to_string(rgb & 0xFF) + ";";
@@ -201,34 +89,182 @@ void rtfText(std::string& out, const std::string& run) {
         }
     }
 }
+
+// Collects output and hands it to the stream in pieces of about 64 KiB.
+class BufferedWriter : public PageWriter {
+public:
+    explicit BufferedWriter(std::ostream& out) : out_(out) {}
+    void finish() override {
+        end();
+        flush();
+    }
+
+protected:
+    virtual void end() {}
+    void lineDone() {
+        if (buf_.size() >= (size_t{1} << 16)) flush();
+    }
+    void flush() {
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
+    }
+    std::string buf_;
+
+private:
+    std::ostream& out_;
+};
+
+class TextWriter final : public BufferedWriter {
+public:
+    using BufferedWriter::BufferedWriter;
+    void line(int32_t, std::string_view text, const rowRecord&, std::span<const BackgroundRange>) override {
+        size_t from = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (static_cast<unsigned char>(text[i]) < 32 && isSpecialChar(text[i])) {
+                buf_.append(text.data() + from, i - from);
+                from = i + 1;
+            }
+        buf_.append(text.data() + from, text.size() - from);
+        buf_.push_back('\n');
+        lineDone();
+    }
+};
+
+class HtmlWriter final : public BufferedWriter {
+public:
+    HtmlWriter(std::ostream& out, const ColorSettings& colors, const PageFont& font)
+        : BufferedWriter(out), colors_(colors) {
+        buf_ +=
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<html>\n<head>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+            "<title>PlusToHtml view</title>\n</head>\n<body>\n<pre><font face=\"" +
+            font.name + "\" color=\"" + htmlColor(colors.RemoteColor) + "\">";
+    }
+    void line(int32_t, std::string_view text, const rowRecord&, std::span<const BackgroundRange> ranges) override {
+        forEachRun(text, ranges, [&](const std::string& run, const RunStyle& st) {
+            std::string open, close;
+            if (st.query) {
+                open += "<font color=\"" + htmlColor(colors_.MasterColor) + "\">";
+                close = "</font>" + close;
+            }
+            if (st.background >= 0) {
+                open += "<span style=\"background-color:" + htmlColor(roleColor(colors_, st.background)) + "\">";
+                close = "</span>" + close;
+            }
+            if (st.emphasis) {
+                open += "<b>";
+                close = "</b>" + close;
+            }
+            if (st.altFont) {
+                open += "<i>";
+                close = "</i>" + close;
+            }
+            buf_ += open;
+            for (char c : run) {
+                if (c == '<') buf_ += "&lt;";
+                else if (c == '>') buf_ += "&gt;";
+                else if (c == '&') buf_ += "&amp;";
+                else buf_.push_back(c);
+            }
+            buf_ += close;
+        });
+        buf_.push_back('\n');
+        lineDone();
+    }
+
+private:
+    void end() override { buf_ += "</font></pre>\n</body>\n</html>\n"; }
+    ColorSettings colors_;
+};
+
+class RtfWriter final : public BufferedWriter {
+public:
+    // Colour table: 1 text, 2 query, 3.. the background roles in BackgroundRole order.
+    RtfWriter(std::ostream& out, const ColorSettings& colors, const PageFont& font) : BufferedWriter(out) {
+        buf_ += "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset0 " + font.name + ";}}\n{\\colortbl ;";
+        rtfColor(buf_, colors.RemoteColor);
+        rtfColor(buf_, colors.MasterColor);
+        for (int role = 0; role <= static_cast<int>(BackgroundRole::Selected); ++role)
+            rtfColor(buf_, roleColor(colors, role));
+        buf_ += "}\n\\f0\\fs" + std::to_string(font.pointSize * 2) + "\\cf1 ";
+    }
+    void line(int32_t, std::string_view text, const rowRecord&, std::span<const BackgroundRange> ranges) override {
+        forEachRun(text, ranges, [&](const std::string& run, const RunStyle& st) {
+            buf_ += "{";
+            buf_ += st.query ? "\\cf2" : "\\cf1";
+            if (st.background >= 0) buf_ += "\\highlight" + std::to_string(3 + st.background);
+            if (st.emphasis) buf_ += "\\b";
+            if (st.altFont) buf_ += "\\i";
+            buf_ += " ";
+            rtfText(buf_, run);
+            buf_ += "}";
+        });
+        buf_ += "\\par\n";
+        lineDone();
+    }
+
+private:
+    void end() override { buf_ += "}\n"; }
+};
+
 }  // namespace
 
-void writeRtf(const OutputPage& page, const ColorSettings& colors, std::ostream& stream, const PageFont& font) {
-    // Colour table: 1 text, 2 query, 3.. the background roles in BackgroundRole order.
-    Sink sink(stream);
-    std::string& out = sink.buf();
-    out += "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset0 " + font.name + ";}}\n{\\colortbl ;";
-    rtfColor(out, colors.RemoteColor);
-    rtfColor(out, colors.MasterColor);
-    for (int role = 0; role <= static_cast<int>(BackgroundRole::Selected); ++role) rtfColor(out, roleColor(colors, role));
-    out += "}\n\\f0\\fs" + std::to_string(font.pointSize * 2) + "\\cf1 ";
-    forEachRun(
-        page,
-        [&](const std::string& run, const RunStyle& st) {
-            out += "{";
-            out += st.query ? "\\cf2" : "\\cf1";
-            if (st.background >= 0) out += "\\highlight" + std::to_string(3 + st.background);
-            if (st.emphasis) out += "\\b";
-            if (st.altFont) out += "\\i";
-            out += " ";
-            rtfText(out, run);
-            out += "}";
-        },
-        [&] {
-            out += "\\par\n";
-            sink.lineDone();
-        });
-    out += "}\n";
+std::unique_ptr<PageWriter> makePageWriter(PageFormat format, std::ostream& out, const ColorSettings& colors,
+                                           const PageFont& font) {
+    switch (format) {
+        case PageFormat::Html: return std::make_unique<HtmlWriter>(out, colors, font);
+        case PageFormat::Rtf: return std::make_unique<RtfWriter>(out, colors, font);
+        case PageFormat::Text: break;
+    }
+    return std::make_unique<TextWriter>(out);
+}
+
+void writePage(const OutputPage& page, PageWriter& writer) {
+    std::vector<BackgroundRange> ranges = page.ranges();
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const BackgroundRange& a, const BackgroundRange& b) { return a.line < b.line; });
+    size_t next = 0;
+    for (int32_t i = page.firstHeldLine(); i < page.lineCount(); ++i) {
+        while (next < ranges.size() && ranges[next].line < i) ++next;
+        size_t end = next;
+        while (end < ranges.size() && ranges[end].line == i) ++end;
+        writer.line(i, page.line(i), page.row(i), std::span<const BackgroundRange>(ranges.data() + next, end - next));
+        next = end;
+    }
+    writer.finish();
+}
+
+void writePlainText(const OutputPage& page, std::ostream& out) {
+    writePage(page, *makePageWriter(PageFormat::Text, out, {}));
+}
+
+void writeHtml(const OutputPage& page, const ColorSettings& colors, std::ostream& out, const PageFont& font) {
+    writePage(page, *makePageWriter(PageFormat::Html, out, colors, font));
+}
+
+void writeRtf(const OutputPage& page, const ColorSettings& colors, std::ostream& out, const PageFont& font) {
+    writePage(page, *makePageWriter(PageFormat::Rtf, out, colors, font));
+}
+
+namespace {
+template <typename Write>
+std::string toText(Write write) {
+    std::ostringstream out;
+    write(out);
+    return out.str();
+}
+}  // namespace
+
+std::string writePlainText(const OutputPage& page) {
+    return toText([&](std::ostream& o) { writePlainText(page, o); });
+}
+
+std::string writeHtml(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
+    return toText([&](std::ostream& o) { writeHtml(page, colors, o, font); });
+}
+
+std::string writeRtf(const OutputPage& page, const ColorSettings& colors, const PageFont& font) {
+    return toText([&](std::ostream& o) { writeRtf(page, colors, o, font); });
 }
 
 }  // namespace pex

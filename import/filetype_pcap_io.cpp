@@ -1,18 +1,21 @@
 // pcap capture import.
 //
-// Classic pcap file, every header field little-endian:
+// Records come from the capture file (see captureFile.cpp). Frames by link type:
 //
-//   global header (24)  magic A1B2C3D4 | version 2+2 | zone 4 | accuracy 4 | snaplen 4 | link type 4
-//   record header (16)  seconds 4 | microseconds 4 | captured length 4 | original length 4
-//   record data         captured length bytes, an Ethernet frame
+//   Ethernet         destination MAC 6 | source MAC 6 | EtherType 2 | network layer
+//   Linux cooked v1  packet type 2 | ARPHRD 2 | address length 2 | address 8 | protocol 2 | network layer
+//   Linux cooked v2  protocol 2 | reserved 2 | interface 4 | ARPHRD 2 | packet type 1 | address length 1 | address 8
+//   raw IP, IPv4, IPv6  the network layer itself (raw: the version nibble tells the family)
 //
-// Frame (protocol fields big-endian):
+// One or two VLAN tags (802.1Q 8100, 802.1ad 88A8, 9100) may stand before the
+// protocol: TPID 2 | TCI 2 | EtherType 2.
 //
-//   0  destination MAC 6 | source MAC 6 | EtherType 2
-//   14 IPv4: version/IHL 1 | ... | total length @16 | ... | protocol @23 | ... | src @26 | dst @30 | options
-//      IPv6: ... | payload length @18 | next header @20 | hop limit | src @22 | dst @38
-//   L4 UDP: sport 2 | dport 2 | length 2 | checksum 2 | payload
-//      TCP: sport 2 | dport 2 | sequence 4 | ack 4 | data offset (high nibble) 1 | ... | options | payload
+// Network and transport layers (protocol fields big-endian):
+//
+//   IPv4: version/IHL 1 | ... | total length @2 | ... | protocol @9 | ... | src @12 | dst @16 | options
+//   IPv6: ... | payload length @4 | next header @6 | hop limit | src @8 | dst @24
+//   UDP:  sport 2 | dport 2 | length 2 | checksum 2 | payload
+//   TCP:  sport 2 | dport 2 | sequence 4 | ack 4 | data offset (high nibble) 1 | ... | options | payload
 //
 // The IPv4 header length and the TCP data offset are read, so options are
 // skipped; the payload length comes from the IP length fields (Ethernet
@@ -20,16 +23,17 @@
 #include "import/filetype_pcap_io.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
 #include "core/StringUtils.h"
+#include "core/hexascii.h"
 #include "core/decoder.h"
 #include "core/session.h"
+#include "import/captureFile.h"
 #include "import/captureTime.h"
 #include "protocols/other/hexCode.h"
 
@@ -37,27 +41,15 @@ namespace pex {
 
 namespace {
 
-constexpr uint32_t pcapMagic = 0xA1B2C3D4;
-constexpr uint32_t pcapMagicSwapped = 0xD4C3B2A1;
-constexpr uint32_t linkTypeEthernet = 1;
 constexpr uint32_t initialTcpSequence = 0xA555AAA5;
-constexpr size_t globalHeaderSize = 24;
-constexpr size_t recordHeaderSize = 16;
-constexpr size_t ethernetHeaderSize = 14;
 constexpr uint8_t ipProtoTcp = 6;
 constexpr uint8_t ipProtoUdp = 17;
+constexpr int maxVlanTags = 2;
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           static_cast<uint32_t>(p[3]);
-}
+uint16_t be16(const uint8_t* p) { return bytesToUInt16(p, false); }
+uint32_t be32(const uint8_t* p) { return bytesToUInt32(p, false); }
 
-// ---- framing: one Ethernet frame to one TCP or UDP payload
+// ---- framing: one frame to one TCP or UDP payload
 
 struct FrameInfo {
     internal_ip_packet_type packet;  // ports, family, addresses, len
@@ -66,34 +58,78 @@ struct FrameInfo {
     size_t payloadOffset = 0;
 };
 
+// Offset of the network layer and its EtherType, by link type; false for
+// frames that carry no IP packet this import reads.
+bool findNetworkLayer(uint32_t linkType, const uint8_t* p, size_t caplen, size_t& l3, uint16_t& etherType) {
+    switch (linkType) {
+        case linkEthernet:
+            if (caplen < 14) return false;
+            etherType = be16(p + 12);
+            l3 = 14;
+            break;
+        case linkLinuxCooked:
+            if (caplen < 16) return false;
+            etherType = be16(p + 14);
+            l3 = 16;
+            break;
+        case linkLinuxCooked2:
+            if (caplen < 20) return false;
+            etherType = be16(p);
+            l3 = 20;
+            break;
+        case linkRaw:
+            if (caplen < 1) return false;
+            etherType = (p[0] >> 4) == 4 ? 0x0800 : (p[0] >> 4) == 6 ? 0x86DD : 0;
+            l3 = 0;
+            break;
+        case linkIPv4:
+            etherType = 0x0800;
+            l3 = 0;
+            break;
+        case linkIPv6:
+            etherType = 0x86DD;
+            l3 = 0;
+            break;
+        default:
+            return false;
+    }
+    for (int tags = 0; etherType == 0x8100 || etherType == 0x88A8 || etherType == 0x9100; ++tags) {
+        if (tags == maxVlanTags || l3 + 4 > caplen) return false;
+        etherType = be16(p + l3 + 2);
+        l3 += 4;
+    }
+    return etherType == 0x0800 || etherType == 0x86DD;
+}
+
 // False for frames of another kind and for frames without payload bytes.
-bool classifyFrame(const uint8_t* p, size_t caplen, FrameInfo& f) {
-    if (caplen < ethernetHeaderSize) return false;
-    const uint16_t etherType = be16(p + 12);
+bool classifyFrame(uint32_t linkType, const uint8_t* p, size_t caplen, FrameInfo& f) {
+    size_t l3;
+    uint16_t etherType;
+    if (!findNetworkLayer(linkType, p, caplen, l3, etherType)) return false;
+    const uint8_t* ip = p + l3;
+    const size_t ipLen = caplen - l3;
     size_t l4;
     int64_t ipPayload;  // bytes after the IP header, as the IP header says
     uint8_t proto;
     auto& pk = f.packet;
     if (etherType == 0x0800) {
-        if (caplen < ethernetHeaderSize + 20) return false;
-        const size_t ihl = static_cast<size_t>(p[14] & 0x0F) * 4;
-        if (ihl < 20 || ethernetHeaderSize + ihl > caplen) return false;
-        proto = p[23];
-        ipPayload = static_cast<int64_t>(be16(p + 16)) - static_cast<int64_t>(ihl);
+        if (ipLen < 20 || (ip[0] >> 4) != 4) return false;
+        const size_t ihl = static_cast<size_t>(ip[0] & 0x0F) * 4;
+        if (ihl < 20 || ihl > ipLen) return false;
+        proto = ip[9];
+        ipPayload = static_cast<int64_t>(be16(ip + 2)) - static_cast<int64_t>(ihl);
         pk.ipType = IPV4;
-        pk.ipv4_src = {p[26], p[27], p[28], p[29]};
-        pk.ipv4_dest = {p[30], p[31], p[32], p[33]};
-        l4 = ethernetHeaderSize + ihl;
-    } else if (etherType == 0x86DD) {
-        if (caplen < ethernetHeaderSize + 40) return false;
-        proto = p[20];
-        ipPayload = be16(p + 18);
-        pk.ipType = IPV6;
-        std::memcpy(pk.ipv6_src.bytes.data(), p + 22, 16);
-        std::memcpy(pk.ipv6_dest.bytes.data(), p + 38, 16);
-        l4 = ethernetHeaderSize + 40;
+        pk.ipv4_src = {ip[12], ip[13], ip[14], ip[15]};
+        pk.ipv4_dest = {ip[16], ip[17], ip[18], ip[19]};
+        l4 = l3 + ihl;
     } else {
-        return false;
+        if (ipLen < 40 || (ip[0] >> 4) != 6) return false;
+        proto = ip[6];
+        ipPayload = be16(ip + 4);
+        pk.ipType = IPV6;
+        std::memcpy(pk.ipv6_src.bytes.data(), ip + 8, 16);
+        std::memcpy(pk.ipv6_dest.bytes.data(), ip + 24, 16);
+        l4 = l3 + 40;
     }
     size_t l4Header;
     if (proto == ipProtoUdp) {
@@ -160,194 +196,267 @@ private:
     std::map<Key, Entry> numbers_;
 };
 
+// ---- selection: the filters, the direction they give, duplicates, connections
+
+class PacketSelector {
+public:
+    enum Outcome { Accepted, Filtered, Duplicate };
+    explicit PacketSelector(const PcapOptions& o) : o_(o) {}
+    // An accepted packet leaves its record (with its connection), payload and filter direction.
+    Outcome take(const CapturedPacket& cp, FrameInfo& f, directionType& dir);
+    int32_t connectionCount() const { return connections_.count(); }
+
+private:
+    const PcapOptions& o_;
+    uint32_t lastSequence_ = initialTcpSequence;
+    ConnectionNumbers connections_;
+};
+
+PacketSelector::Outcome PacketSelector::take(const CapturedPacket& cp, FrameInfo& f, directionType& dir) {
+    if (!classifyFrame(cp.linkType, cp.data, cp.caplen, f)) return Filtered;
+    const internal_ip_packet_type& pk = f.packet;
+    if (o_.portFilter && o_.port != pk.sport && o_.port != pk.dport) return Filtered;
+    if ((o_.ipv4Filter && !o_.ipv6Filter && pk.ipType == IPV6) || (o_.ipv6Filter && !o_.ipv4Filter && pk.ipType == IPV4))
+        return Filtered;
+    dir = Q;
+    const bool familyFilter = pk.ipType == IPV4 ? o_.ipv4Filter : o_.ipv6Filter;
+    if (familyFilter) {
+        bool isSource, isDest;
+        if (pk.ipType == IPV4) {
+            const ipv4_address a = ipv4FromBytes(o_.ipv4);
+            isSource = a == pk.ipv4_src;
+            isDest = a == pk.ipv4_dest;
+        } else {
+            const ipv6_address a = ipv6FromGroups(o_.ipv6);
+            isSource = a == pk.ipv6_src;
+            isDest = a == pk.ipv6_dest;
+        }
+        if (!isSource && !isDest) return Filtered;
+        if (isSource) dir = o_.filterIsRemote ? R : Q;
+        if (isDest && !o_.filterIsRemote) dir = R;
+    }
+    if (f.tcp) {
+        if (f.sequence == lastSequence_) return Duplicate;
+        lastSequence_ = f.sequence;
+    }
+    f.packet.tcp = f.tcp;
+    f.packet.tcpSeq = f.sequence;
+    connections_.assign(f.packet);
+    return Accepted;
+}
+
+bool openCapture(const PcapImport& imp, CaptureFile& cap) {
+    return imp.fileName.empty() ? cap.openMemory(imp.memory.data(), imp.memory.size()) : cap.open(imp.fileName);
+}
+
+std::string portList(std::span<const uint16_t> ports) {
+    std::string list;
+    for (uint16_t p : ports) list += (list.empty() ? "" : "/") + std::to_string(p);
+    return list;
+}
+
+bool directedByFilter(const PcapOptions& o, const internal_ip_packet_type& pk) {
+    return pk.ipType == IPV4 ? o.ipv4Filter : o.ipv6Filter;
+}
+
 // ---- reader
 
 class PcapReader {
 public:
-    PcapReader(Session& s, std::istream& in, int64_t size) : s_(s), in_(in), size_(size) {}
-    bool run();
+    PcapReader(Session& s, CaptureFile& cap) : s_(s), cap_(cap) {}
+    bool run(std::shared_ptr<PcapImport> imp);
 
 private:
-    // Bytes read into buf (fewer at the end of the file); -1 on a read error.
-    int64_t readBytes(uint8_t* buf, size_t n);
-    void readError(const char* title);
-    void addPacket(const uint8_t* frame, size_t caplen, int64_t timeMs);
-
     Session& s_;
-    std::istream& in_;
-    int64_t size_;
-    int64_t consumed_ = 0;
-    PcapImport* imp_ = nullptr;
-    uint32_t lastSequence_ = initialTcpSequence;
-    bool full_ = false;
-    ConnectionNumbers connections_;
+    CaptureFile& cap_;
 };
 
-int64_t PcapReader::readBytes(uint8_t* buf, size_t n) {
-    in_.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n));
-    if (in_.bad()) return -1;
-    const int64_t got = in_.gcount();
-    consumed_ += got;
-    return got;
-}
-
-void PcapReader::readError(const char* title) {
-    const char* why = errno != 0 ? std::strerror(errno) : "Read error";
-    s_.messageBox(title, why);
-}
-
-bool PcapReader::run() {
+bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
     s_.parseStats.InitRawByteCountStats();
-    s_.traceData[Q].data.clear();
-    s_.traceData[R].data.clear();
-    s_.traceData[Q].directionIdx = s_.traceData[R].directionIdx = 0;
+    for (TraceStore& t : s_.traceData) t.clear();
     s_.pcapImport.reset();
-    auto imp = std::make_shared<PcapImport>();
-    imp_ = imp.get();
     imp->filters = s_.options.pcap;
-    imp->packets.reserve(5000);
-    // Payload never exceeds the file; reserving address space up front avoids
-    // copying the trace while it grows (untouched pages cost nothing).
-    if (size_ > 0) s_.traceData[Q].data.reserve(static_cast<size_t>(std::min<int64_t>(size_, int64_t{1} << 28)));
+    imp->streamed = !s_.keepTrace;
+    TraceStore& trace = s_.traceData[Q];
+    // Payload never exceeds the file; reserving up front avoids copying the
+    // trace while it grows (untouched pages cost nothing).
+    if (!imp->streamed && cap_.size() > 0)
+        trace.reserve(static_cast<size_t>(std::min<int64_t>(cap_.size(), int64_t{1} << 28)));
 
-    uint8_t gh[globalHeaderSize];
-    errno = 0;
-    const int64_t got = readBytes(gh, sizeof gh);
-    if (got < 0) {
-        readError(".pcap file read error(1)");
-        return false;
-    }
-    if (got < static_cast<int64_t>(sizeof gh)) return false;
-    const uint32_t magic = le32(gh);
-    if (magic == pcapMagicSwapped) {
-        s_.messageBox("File is Byte Swapped", "Not currently supported. Contact your support represnetative");
-        return false;
-    }
-    if (magic != pcapMagic) {
-        s_.messageBox("PCAP file error", "File does not appear to be a .PCAP file.  \"Magic Number\" not found!");
-        return false;
-    }
-    const uint32_t linkType = le32(gh + 20);
-    if (linkType != linkTypeEthernet) {
-        s_.messageBox("PCAP file network type error", "Your pcap file has network type ID of " +
-                                                          std::to_string(linkType) +
-                                                          "\nOnly type ID 1 (Ethernet) is supported");
+    if (cap_.format() == CaptureFormat::Pcap && !linkTypeSupported(cap_.linkType())) {
+        s_.messageBox("PCAP file network type error",
+                      "Your pcap file has network type ID of " + std::to_string(cap_.linkType()) +
+                          "\nOnly type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux cooked), 228 (IPv4) "
+                          "and 229 (IPv6) are supported");
         return false;
     }
 
     ProgressClock progress;
-    std::vector<uint8_t> frame;
+    PacketSelector selector(imp->filters);
+    CapturedPacket cp;
+    int64_t total = 0;
     bool first = true;
-    while (!full_) {
+    for (;;) {
         if (progress.due())
-            s_.showProgress("Reading PCAP file: " + percentText(static_cast<double>(consumed_), static_cast<double>(size_)) +
+            s_.showProgress("Reading PCAP file: " +
+                            percentText(static_cast<double>(cap_.position()), static_cast<double>(cap_.size())) +
                             " percent complete");
-        uint8_t rh[recordHeaderSize];
-        const int64_t h = readBytes(rh, sizeof rh);
-        if (h < 0) {
-            readError(".pcap file read error(2)");
+        const int r = cap_.next(cp);
+        if (r < 0) {
+            s_.messageBox(".pcap file read error(2)", cap_.error());
             return false;
         }
-        if (h < static_cast<int64_t>(sizeof rh)) break;
-        const uint32_t caplen = le32(rh + 8);
-        // A record the file cannot hold ends the capture like any short read.
-        if (caplen > size_ - consumed_) break;
-        frame.resize(caplen);
-        const int64_t d = readBytes(frame.data(), caplen);
-        if (d < 0) {
-            readError(".pcap file read error(3)");
-            return false;
-        }
-        if (d < static_cast<int64_t>(caplen)) break;
-        const int64_t timeMs = static_cast<int64_t>(le32(rh)) * 1000 + le32(rh + 4) / 1000;
+        if (r == 0) break;
         if (first) {
             first = false;
-            imp->startMs = timeMs;
-            s_.captureStartTime = captureDateTime(timeMs);
+            imp->startMs = cp.timeMs;
+            s_.captureStartTime = captureDateTime(cp.timeMs);
         }
-        addPacket(frame.data(), caplen, timeMs);
+        FrameInfo f;
+        directionType dir;
+        const auto outcome = selector.take(cp, f, dir);
+        if (outcome == PacketSelector::Filtered) {
+            ++imp->filteredPackets;
+            continue;
+        }
+        if (outcome == PacketSelector::Duplicate) {
+            ++imp->duplicatePackets;
+            continue;
+        }
+        internal_ip_packet_type& pk = f.packet;
+        if (total + pk.len > maxInt32 - 1) {
+            s_.messageBox("PCAP file error", "The capture holds more payload than one trace can take; only the first " +
+                                                 std::to_string(imp->acceptedPackets) + " IP packets were read.");
+            break;
+        }
+        pk.dataStart = static_cast<int32_t>(total);
+        pk.dataStop = static_cast<int32_t>(total) + pk.len - 1;
+        pk.timeMs = cp.timeMs;
+        if (!imp->streamed) {
+            const int32_t bt = static_cast<int32_t>(
+                std::clamp<int64_t>(cp.timeMs - imp->startMs, -static_cast<int64_t>(maxInt32) - 1, maxInt32));
+            trace.appendPacket(cp.data + f.payloadOffset, pk.len, dir, errFirstByteOfPacket, bt);
+            imp->packets.push_back(pk);
+        }
+        s_.parseStats.rawBytes[dir] += pk.len;
+        total += pk.len;
+        ++imp->acceptedPackets;
     }
-    imp->acceptedPackets = static_cast<int32_t>(imp->packets.size());
-    imp->totalBytes = static_cast<int32_t>(s_.traceData[Q].data.size());
-    imp->connections = connections_.count();
+    imp->totalBytes = static_cast<int32_t>(total);
+    imp->connections = selector.connectionCount();
     s_.pcapImport = std::move(imp);
     return true;
 }
 
-void PcapReader::addPacket(const uint8_t* frame, size_t caplen, int64_t timeMs) {
-    PcapImport& imp = *imp_;
-    FrameInfo f;
-    if (!classifyFrame(frame, caplen, f)) {
-        ++imp.filteredPackets;
-        return;
+bool readCapture(Session& s, CaptureFile& cap, bool opened, std::shared_ptr<PcapImport> imp) {
+    if (!opened) {
+        if (cap.format() == CaptureFormat::None)
+            s.messageBox("PCAP file error", "File does not appear to be a .PCAP file.  \"Magic Number\" not found!");
+        else
+            s.messageBox("PCAP file error", cap.error());
+        return false;
     }
-    internal_ip_packet_type& pk = f.packet;
-    const PcapOptions& o = imp.filters;
-    if (o.portFilter && o.port != pk.sport && o.port != pk.dport) {
-        ++imp.filteredPackets;
-        return;
-    }
-    if ((o.ipv4Filter && !o.ipv6Filter && pk.ipType == IPV6) || (o.ipv6Filter && !o.ipv4Filter && pk.ipType == IPV4)) {
-        ++imp.filteredPackets;
-        return;
-    }
-    directionType dir = Q;
-    const bool familyFilter = pk.ipType == IPV4 ? o.ipv4Filter : o.ipv6Filter;
-    if (familyFilter) {
-        bool isSource, isDest;
-        if (pk.ipType == IPV4) {
-            const ipv4_address a = ipv4FromBytes(o.ipv4);
-            isSource = a == pk.ipv4_src;
-            isDest = a == pk.ipv4_dest;
-        } else {
-            const ipv6_address a = ipv6FromGroups(o.ipv6);
-            isSource = a == pk.ipv6_src;
-            isDest = a == pk.ipv6_dest;
-        }
-        if (!isSource && !isDest) {
-            ++imp.filteredPackets;
-            return;
-        }
-        if (isSource) dir = o.filterIsRemote ? R : Q;
-        if (isDest && !o.filterIsRemote) dir = R;
-    }
-    if (f.tcp) {
-        if (f.sequence == lastSequence_) {
-            ++imp.duplicatePackets;
-            return;
-        }
-        lastSequence_ = f.sequence;
+    return PcapReader(s, cap).run(std::move(imp));
+}
+
+// ---- the packets of a decode run: all held since the import, or read again
+// from the capture one by one (streaming)
+
+class PacketFeed {
+public:
+    PacketFeed(Session& s, PcapImport& imp, supported_protocols protocol)
+        : s_(s), imp_(imp), protocol_(protocol), selector_(imp.filters) {}
+    // Gives every held packet its direction; a streamed import opens its capture again.
+    void start();
+    // The number of the next packet, its payload in the trace; false after the last.
+    bool next(int32_t& n);
+    // Streaming: forgets the bytes of elements Q and R before indexes q and r,
+    // and the packets before the one holding Q index p, except what lines
+    // still on the page refer to.
+    void discardBefore(int32_t q, int32_t r, int32_t p);
+
+private:
+    directionType directionOf(const internal_ip_packet_type& pk, directionType filterDir) const {
+        return directedByFilter(imp_.filters, pk) ? filterDir : portDirection(protocol_, pk.sport, pk.dport);
     }
 
-    auto& data = s_.traceData[Q].data;
-    const size_t start = data.size();
-    if (static_cast<int64_t>(start) + pk.len > maxInt32 - 1) {
-        s_.messageBox("PCAP file error", "The capture holds more payload than one trace can take; only the first " +
-                                             std::to_string(imp.packets.size()) + " IP packets were read.");
-        full_ = true;
+    Session& s_;
+    PcapImport& imp_;
+    supported_protocols protocol_;
+    PacketSelector selector_;
+    CaptureFile cap_;
+    int32_t next_ = 0;  // number of the next packet
+};
+
+void PacketFeed::start() {
+    s_.parseStats.rawBytes[Q] = s_.parseStats.rawBytes[R] = 0;
+    next_ = 0;
+    if (imp_.streamed) {
+        for (TraceStore& t : s_.traceData) t.clear();
+        imp_.packets.clear();
+        imp_.firstPacket = 0;
+        if (!openCapture(imp_, cap_)) next_ = imp_.acceptedPackets;  // gone since the import: nothing to decode
         return;
     }
-    const int32_t bt = static_cast<int32_t>(
-        std::clamp<int64_t>(timeMs - imp.startMs, -static_cast<int64_t>(maxInt32) - 1, maxInt32));
-    const uint8_t* payload = frame + f.payloadOffset;
-    for (int32_t i = 0; i < pk.len; ++i) {
-        byteRecord b;
-        b.binaryV = payload[i];
-        b.btime = bt;
-        b.dir = U;
-        b.trapFileIdx = static_cast<int32_t>(start) + i;
-        data.push_back(b);
+    // A run before may have moved message starts and cleared flags: start over from the packets.
+    TraceStore& trace = s_.traceData[Q];
+    for (const auto& pk : imp_.packets) {
+        const directionType dir = directionOf(pk, trace.dir(pk.dataStart));
+        trace.setDir(pk.dataStart, dir);
+        trace.setErrorBits(pk.dataStart, errFirstByteOfPacket);
+        for (int32_t i = pk.dataStart + 1; i <= pk.dataStop; ++i)
+            if (trace.dir(i) != U) trace.setDir(i, U);
+        s_.parseStats.rawBytes[dir] += pk.len;
     }
-    data[start].dir = dir;
-    data[start].errorBits = errFirstByteOfPacket;
-    s_.parseStats.rawBytes[dir] += pk.len;
-    pk.dataStart = static_cast<int32_t>(start);
-    pk.dataStop = static_cast<int32_t>(start) + pk.len - 1;
-    pk.timeMs = timeMs;
-    pk.tcp = f.tcp;
-    pk.tcpSeq = f.sequence;
-    connections_.assign(pk);
-    imp.packets.push_back(pk);
+}
+
+bool PacketFeed::next(int32_t& n) {
+    if (next_ >= imp_.acceptedPackets) return false;
+    if (!imp_.streamed) {
+        n = next_++;
+        return imp_.packet(n) != nullptr;
+    }
+    CapturedPacket cp;
+    while (cap_.next(cp) == 1) {
+        FrameInfo f;
+        directionType dir;
+        if (selector_.take(cp, f, dir) != PacketSelector::Accepted) continue;
+        internal_ip_packet_type& pk = f.packet;
+        TraceStore& trace = s_.traceData[Q];
+        pk.dataStart = trace.size();
+        pk.dataStop = pk.dataStart + pk.len - 1;
+        pk.timeMs = cp.timeMs;
+        dir = directionOf(pk, dir);
+        const int32_t bt = static_cast<int32_t>(
+            std::clamp<int64_t>(cp.timeMs - imp_.startMs, -static_cast<int64_t>(maxInt32) - 1, maxInt32));
+        trace.appendPacket(cp.data + f.payloadOffset, pk.len, dir, errFirstByteOfPacket, bt);
+        imp_.packets.push_back(pk);
+        s_.parseStats.rawBytes[dir] += pk.len;
+        n = next_++;
+        return true;
+    }
+    next_ = imp_.acceptedPackets;
+    return false;
+}
+
+void PacketFeed::discardBefore(int32_t q, int32_t r, int32_t p) {
+    if (!imp_.streamed) return;
+    for (int32_t l = s_.parsed.firstHeldLine(); l < s_.parsed.lineCount(); ++l) {
+        const rowRecord& row = s_.parsed.row(l);
+        if (row.LineCount == 0) continue;
+        if (row.Dir == Q) q = std::min(q, row.LineIndex);
+        if (row.Dir == R) {
+            r = std::min(r, row.LineIndex);
+            p = std::min(p, s_.traceByte(R, row.LineIndex).trapFileIdx);
+        }
+    }
+    s_.traceData[Q].discardBefore(q);
+    s_.traceData[R].discardBefore(r);
+    p = std::min(p, q);
+    while (!imp_.packets.empty() && imp_.packets.front().dataStop < p) {
+        imp_.packets.pop_front();
+        ++imp_.firstPacket;
+    }
 }
 
 // ---- driver
@@ -360,7 +469,8 @@ void PcapReader::addPacket(const uint8_t* frame, size_t caplen, int64_t timeMs) 
 
 class PcapDriver {
 public:
-    PcapDriver(Session& s, ProtocolDecoder& dec, const PcapImport& imp) : s_(s), dec_(dec), imp_(imp), hex_(s) {}
+    PcapDriver(Session& s, ProtocolDecoder& dec, PcapImport& imp)
+        : s_(s), dec_(dec), imp_(imp), hex_(s), feed_(s, imp, s.selectedProtocol) {}
     void run();
 
 private:
@@ -374,7 +484,10 @@ private:
     static constexpr int64_t maxCopiedBytes = int64_t{1} << 20;  // element R beyond the capture's own size
     static StreamKey streamOf(const internal_ip_packet_type& pk) { return {pk.connection, pk.connectionSide}; }
 
+    std::string summaryText() const;
     void decodePacket(int32_t n);
+    // Streaming: forgets what no pending message and no held line needs.
+    void forget();
     // Decodes the messages of element zd from first to last, the last bytes
     // coming from packet n; an incomplete message waits for n's stream.
     void decodeRun(directionType zd, int32_t first, int32_t last, int32_t n);
@@ -388,18 +501,19 @@ private:
     std::string messageHeader(directionType zd, int32_t first);
     std::string headerText(int32_t n) const;
     void dumpToUnparsed(directionType zd, int32_t first, int32_t last) {
-        hex_.parseMessage(zd, first, last, true, maxInt32);
+        if (s_.unparsed.wanted()) hex_.parseMessage(zd, first, last, true, maxInt32);
     }
 
     Session& s_;
     ProtocolDecoder& dec_;
-    const PcapImport& imp_;
+    PcapImport& imp_;
     HexDecoder hex_;
+    PacketFeed feed_;
     std::map<StreamKey, Pending> pending_;
 };
 
 std::string PcapDriver::headerText(int32_t n) const {
-    const internal_ip_packet_type& pk = imp_.packets[static_cast<size_t>(n)];
+    const internal_ip_packet_type& pk = *imp_.packet(n);
     const bool v4 = pk.ipType == IPV4;
     const std::string src = v4 ? ipv4Text(pk.ipv4_src, pk.sport) : ipv6Text(pk.ipv6_src, pk.sport);
     const std::string dst = v4 ? ipv4Text(pk.ipv4_dest, pk.dport) : ipv6Text(pk.ipv6_dest, pk.dport);
@@ -407,18 +521,28 @@ std::string PcapDriver::headerText(int32_t n) const {
            " len=" + padRight(std::to_string(pk.len), 3, 0) + " ID=" + padRight(std::to_string(n), 5, 0);
 }
 
-void PcapDriver::run() {
-    dec_.beginParse();
-    s_.traceData[R].data.clear();
+std::string PcapDriver::summaryText() const {
     const PcapOptions& o = imp_.filters;
     std::string summary = "MS: .pcap file loaded.";
     if (o.ipv4Filter) summary += " IPv4 address filter: " + ipv4Text(ipv4FromBytes(o.ipv4));
     if (o.ipv6Filter) summary += " IPv6 address filter: " + ipv6Text(ipv6FromGroups(o.ipv6));
     if (o.portFilter) summary += " port filter: " + std::to_string(o.port);
+    const auto ports = serverPorts(s_.selectedProtocol);
+    if (!o.ipv4Filter && !o.ipv6Filter && !ports.empty())
+        summary += " Direction inferred from ports (to " + portList(ports) + ": query, from " + portList(ports) +
+                   ": response).";
     summary += " Number of IP packets: " + std::to_string(imp_.acceptedPackets);
     if (imp_.filteredPackets > 0) summary += " (" + std::to_string(imp_.filteredPackets) + " packets skipped by filter)";
     if (imp_.duplicatePackets > 0)
         summary += " (" + std::to_string(imp_.duplicatePackets) + " duplicate sequence packets skipped)";
+    return summary;
+}
+
+void PcapDriver::run() {
+    dec_.beginParse();
+    feed_.start();
+    s_.traceData[R].clear();
+    const std::string summary = summaryText();
     s_.unparsed.clear();
     s_.addline_with_match_indicator(Q, Q, summary, 0, 0);
     s_.addline_to_unparsed_tab(summary);
@@ -427,13 +551,14 @@ void PcapDriver::run() {
     s_.parseStats.totalBytes = imp_.totalBytes;
 
     ProgressClock progress;
-    const int32_t packets = static_cast<int32_t>(imp_.packets.size());
-    for (int32_t n = 0; n < packets; ++n) {
+    int32_t n;
+    while (feed_.next(n)) {
         if (progress.due())
-            s_.showProgress("Parsing PCAP file: " + percentText(imp_.packets[static_cast<size_t>(n)].dataStart,
-                                                                imp_.totalBytes) +
+            s_.showProgress("Parsing PCAP file: " + percentText(imp_.packet(n)->dataStart, imp_.totalBytes) +
                             " percent complete");
         decodePacket(n);
+        s_.releaseOutput();
+        forget();
     }
     // The capture ends: what is still pending will not be completed, shown in capture order.
     std::vector<Pending> left;
@@ -447,8 +572,21 @@ void PcapDriver::run() {
     dec_.endParse();
 }
 
+void PcapDriver::forget() {
+    int32_t q = s_.traceSize(Q), r = s_.traceSize(R), p = q;
+    for (const auto& [key, pend] : pending_) {
+        if (pend.zd == Q) {
+            q = std::min(q, pend.first);
+        } else {
+            r = std::min(r, pend.first);
+            p = std::min(p, s_.traceByte(R, pend.first).trapFileIdx);
+        }
+    }
+    feed_.discardBefore(q, r, p);
+}
+
 void PcapDriver::decodePacket(int32_t n) {
-    const internal_ip_packet_type& pk = imp_.packets[static_cast<size_t>(n)];
+    const internal_ip_packet_type& pk = *imp_.packet(n);
     s_.currentConnection = pk.connection;
     const auto found = pending_.find(streamOf(pk));
     if (found == pending_.end()) {
@@ -477,15 +615,9 @@ void PcapDriver::decodePacket(int32_t n) {
 }
 
 int32_t PcapDriver::copyToR(directionType zd, int32_t first, int32_t last) {
-    auto& dest = s_.traceData[R].data;
-    const int32_t at = static_cast<int32_t>(dest.size());
-    if (zd == R) {
-        // Copy through an index: the source lives in the vector that grows.
-        for (int32_t i = first; i <= last; ++i) dest.push_back(dest[static_cast<size_t>(i)]);
-    } else {
-        const auto& src = s_.traceData[Q].data;
-        dest.insert(dest.end(), src.begin() + first, src.begin() + last + 1);
-    }
+    TraceStore& dest = s_.traceData[R];
+    const int32_t at = dest.size();
+    for (int32_t i = first; i <= last; ++i) dest.append(s_.traceByte(zd, i));
     return at;
 }
 
@@ -497,7 +629,7 @@ int32_t PcapDriver::packetOf(directionType zd, int32_t index) const {
 
 std::string PcapDriver::messageHeader(directionType zd, int32_t first) {
     const int32_t n = packetOf(zd, first);
-    const int64_t timeMs = imp_.packets[static_cast<size_t>(n)].timeMs;
+    const int64_t timeMs = imp_.packet(n)->timeMs;
     s_.currentTimestamp = captureDateTime(timeMs);
     const std::string text = captureDateTimeText(timeMs) + headerText(n);
     s_.addline_timestamp(text, Q, s_.currentTimestamp);
@@ -514,16 +646,15 @@ void PcapDriver::flush(const Pending& p) {
 }
 
 void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_t n) {
-    const internal_ip_packet_type& pk = imp_.packets[static_cast<size_t>(n)];
+    const internal_ip_packet_type& pk = *imp_.packet(n);
     while (first <= last) {
         const int32_t pageMark = s_.parsed.lineCount();
         const std::string text = messageHeader(zd, first);
-        if (byteRecord* b = s_.traceBytePtr(zd, first)) {
-            b->errorBits = 0;
-            // A message that starts inside a packet (pipelined requests, several
-            // responses in one segment) has the direction of its packet.
-            if (b->dir == U) b->dir = s_.traceByte(Q, imp_.packets[static_cast<size_t>(packetOf(zd, first))].dataStart).dir;
-        }
+        TraceStore& trace = s_.traceData[zd];
+        trace.setErrorBits(first, 0);
+        // A message that starts inside a packet (pipelined requests, several
+        // responses in one segment) has the direction of its packet.
+        if (trace.dir(first) == U) trace.setDir(first, s_.traceData[Q].dir(imp_.packet(packetOf(zd, first))->dataStart));
         int32_t extraneous = 0;
         int32_t result = dec_.parseMessage(zd, first, last, extraneous);
         if (extraneous <= 0 && result < 0) {
@@ -555,30 +686,86 @@ void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_
     }
 }
 
+
+constexpr uint16_t modbusPorts[] = {502};
+constexpr uint16_t dnpPorts[] = {20000};
+constexpr uint16_t iec104Ports[] = {2404};
+constexpr uint16_t enipPorts[] = {44818, 2222};
+
 }  // namespace
 
-bool readPcapStream(Session& s, std::istream& in, int64_t size) { return PcapReader(s, in, size).run(); }
+const internal_ip_packet_type* PcapImport::packet(int32_t n) const {
+    if (n < firstPacket || n - firstPacket >= static_cast<int32_t>(packets.size())) return nullptr;
+    return &packets[static_cast<size_t>(n - firstPacket)];
+}
+
+std::span<const uint16_t> serverPorts(supported_protocols p) {
+    switch (p) {
+        case protocolMODBUS: return modbusPorts;
+        case protocolDNP: return dnpPorts;
+        case protocolIEC104: return iec104Ports;
+        case protocolABCIP: return enipPorts;
+        default: return {};
+    }
+}
+
+directionType portDirection(supported_protocols p, uint16_t sport, uint16_t dport) {
+    const auto ports = serverPorts(p);
+    const bool fromServer = std::find(ports.begin(), ports.end(), sport) != ports.end();
+    const bool toServer = std::find(ports.begin(), ports.end(), dport) != ports.end();
+    return fromServer && !toServer ? R : Q;
+}
+
+std::string directionRuleText(const PcapOptions& o, supported_protocols p) {
+    if (o.ipv4Filter && o.ipv6Filter) return "Direction: from the address filters";
+    const auto ports = serverPorts(p);
+    std::string t;
+    if (o.ipv4Filter || o.ipv6Filter) t = std::string("Direction: from the address filter (") +
+                                          (o.ipv4Filter ? "IPv6" : "IPv4") + " packets are skipped)";
+    else if (!ports.empty())
+        t = "Direction: inferred from ports: to " + portList(ports) + " a query, from " + portList(ports) +
+            " a response, others a query";
+    else
+        t = "Direction: every packet a query (no address filter, and the protocol has no server port)";
+    return t;
+}
 
 bool readPcapFile(Session& s, const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const int64_t size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) return false;
-    return readPcapStream(s, in, size);
+    if (std::FILE* f = std::fopen(fileName.c_str(), "rb")) std::fclose(f);
+    else return false;  // the shell says it cannot open the file
+    CaptureFile cap;
+    const bool opened = cap.open(fileName);
+    auto imp = std::make_shared<PcapImport>();
+    imp->fileName = fileName;
+    return readCapture(s, cap, opened, std::move(imp));
+}
+
+bool readPcapMemory(Session& s, std::vector<uint8_t> bytes) {
+    auto imp = std::make_shared<PcapImport>();
+    imp->memory = std::move(bytes);
+    CaptureFile cap;
+    const bool opened = cap.openMemory(imp->memory.data(), imp->memory.size());
+    const bool ok = readCapture(s, cap, opened, imp);
+    if (ok && !s.pcapImport->streamed) s.pcapImport->memory.clear();
+    return ok;
+}
+
+bool readPcapStream(Session& s, std::istream& in, int64_t) {
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readPcapMemory(s, std::move(bytes));
 }
 
 int32_t packetRunEnd(const Session& s, int32_t index, int32_t& packetNumber) {
     packetNumber = 0;
     if (!s.pcapImport) return -1;
-    const auto& packets = s.pcapImport->packets;
+    const PcapImport& imp = *s.pcapImport;
+    const auto& packets = imp.packets;
     auto it = std::upper_bound(packets.begin(), packets.end(), index,
                                [](int32_t i, const internal_ip_packet_type& p) { return i < p.dataStart; });
     if (it == packets.begin()) return -1;
     --it;
     if (index > it->dataStop) return -1;
-    packetNumber = static_cast<int32_t>(it - packets.begin());
+    packetNumber = imp.firstPacket + static_cast<int32_t>(it - packets.begin());
     return it->dataStop;
 }
 

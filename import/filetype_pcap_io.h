@@ -1,12 +1,20 @@
 // pcap capture import: the reader that turns TCP and UDP payloads into one
 // trace, and the driver that decodes it packet by packet.
+//
+// A session that keeps its trace (the window) reads the whole capture at
+// import. One that does not (the command line) counts the packets at import
+// and reads the file again while decoding, holding only the packets of
+// messages not yet complete and of lines not yet written out.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/definitions.h"
 #include "core/options.h"
 #include "import/ipUtils.h"
 
@@ -37,7 +45,10 @@ struct internal_ip_packet_type {
 
 // What the reader leaves for the driver.
 struct PcapImport {
-    std::vector<internal_ip_packet_type> packets;
+    // The accepted packets held: all of them, or (streaming) those from
+    // number firstPacket on.
+    std::deque<internal_ip_packet_type> packets;
+    int32_t firstPacket = 0;
     int32_t acceptedPackets = 0;
     int32_t filteredPackets = 0;   // other kinds, no payload, or refused by a filter
     int32_t duplicatePackets = 0;  // TCP packets repeating the last sequence number
@@ -45,12 +56,29 @@ struct PcapImport {
     int32_t connections = 0;       // connections numbered in the packet table
     int64_t startMs = 0;           // time of the first record, ms since 1970-01-01
     PcapOptions filters;           // the filters the capture was read with
+    // Streaming: the capture read again by the driver (file, or bytes in memory).
+    bool streamed = false;
+    std::string fileName;
+    std::vector<uint8_t> memory;
+
+    // Packet number n, or nullptr when it is not held.
+    const internal_ip_packet_type* packet(int32_t n) const;
 };
 
-// Reads a classic pcap capture into the session's trace; false (after a
+// The well-known server ports of a protocol (none for most serial protocols).
+std::span<const uint16_t> serverPorts(supported_protocols p);
+// Direction of a packet that no address filter directs: from a server port a
+// response, to one a query; between other ports (or two server ports) a query.
+directionType portDirection(supported_protocols p, uint16_t sport, uint16_t dport);
+
+// Which rule gives packets their direction, in words (the pcap settings dialog).
+std::string directionRuleText(const PcapOptions& o, supported_protocols p);
+
+// Reads a capture (pcap or pcapng) into the session's trace; false (after a
 // message box) when the file is refused or cannot be read.
 bool readPcapFile(Session& s, const std::string& fileName);
-// The same from a stream of the given size in bytes (size < 0: unknown).
+// The same from bytes in memory or a stream.
+bool readPcapMemory(Session& s, std::vector<uint8_t> bytes);
 bool readPcapStream(Session& s, std::istream& in, int64_t size);
 
 // The pcap driver: decodes the imported capture packet by packet and rebuilds

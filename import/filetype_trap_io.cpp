@@ -140,7 +140,7 @@ void TrapDriver::run() {
         s_.addline_to_unparsed_tab("");
 
         // The gap before a message's first byte is no warning.
-        if (byteRecord* b = s_.traceBytePtr(d, h)) b->errorBits &= static_cast<uint8_t>(~errInterCharWarning);
+        s_.traceData[d].setErrorBits(h, s_.traceByte(d, h).errorBits & static_cast<uint8_t>(~errInterCharWarning));
         int32_t extraneous = 0;
         const int32_t result = dec_.parseMessage(d, h, h + length - 1, extraneous);
         int32_t consumed;
@@ -151,6 +151,7 @@ void TrapDriver::run() {
         else
             consumed = extraneousUntilBreak(d, length, otherNext);
         advanceStream(d, consumed);
+        s_.releaseOutput();
     }
     s_.currentTimestamp = s_.captureStartTime;
     dec_.endParse();
@@ -161,8 +162,8 @@ bool TrapDriver::nextChunk(directionType& d, int32_t& length) {
     const bool hasQ = left(Q) > 0, hasR = left(R) > 0;
     if (!hasQ && !hasR) return false;
     if (hasQ && hasR) {
-        const byteRecord& q = s_.traceByte(Q, cursor(Q));
-        const byteRecord& r = s_.traceByte(R, cursor(R));
+        const byteRecord q = s_.traceByte(Q, cursor(Q));
+        const byteRecord r = s_.traceByte(R, cursor(R));
         d = (q.btime < r.btime || (q.btime == r.btime && q.trapFileIdx < r.trapFileIdx)) ? Q : R;
     } else {
         d = hasQ ? Q : R;
@@ -171,7 +172,7 @@ bool TrapDriver::nextChunk(directionType& d, int32_t& length) {
     int32_t l = std::min(maxChunk, left(d));
     for (int32_t p = 1; p < l; ++p) {
         if (gap(d, h + p) > warningMs_)
-            if (byteRecord* b = s_.traceBytePtr(d, h + p)) b->errorBits |= errInterCharWarning;
+            s_.traceData[d].setErrorBits(h + p, s_.traceByte(d, h + p).errorBits | errInterCharWarning);
     }
     if (split_) {
         for (int32_t p = 1; p < l; ++p)
@@ -235,11 +236,7 @@ bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote
     imp->recordCount = static_cast<int32_t>(records);
     imp->rtuIsRemote = rtuIsRemote;
 
-    auto& dq = s.traceData[Q];
-    auto& dr = s.traceData[R];
-    dq.data.assign(static_cast<size_t>(records), byteRecord{});
-    dr.data.assign(static_cast<size_t>(records), byteRecord{});
-    dq.directionIdx = dr.directionIdx = 0;
+    for (TraceStore& t : s.traceData) t.clear();
 
     ProgressClock progress;
     constexpr int32_t blockRecords = 4096;
@@ -264,8 +261,7 @@ bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote
             if (bits & errFraming) ++s.parseStats.framingErrors;
             if (bits & errOverrun) ++s.parseStats.overrunErrors;
             if (bits & errParity) ++s.parseStats.parityErrors;
-            directionData& dd = s.traceData[dir];
-            byteRecord& b = dd.data[static_cast<size_t>(dd.directionIdx++)];
+            byteRecord b;
             b.btime = static_cast<int32_t>(static_cast<uint32_t>(rec[4]) | static_cast<uint32_t>(rec[5]) << 8 |
                                            static_cast<uint32_t>(rec[6]) << 16 | static_cast<uint32_t>(rec[7]) << 24);
             b.dir = dir;
@@ -273,12 +269,12 @@ bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote
                                              hexDigitValue(static_cast<char>(rec[1])));
             b.errorBits = bits;
             b.trapFileIdx = k;
+            s.traceData[dir].append(b);
         }
     }
     for (directionType d : {Q, R}) {
-        imp->byteCount[d] = s.traceData[d].directionIdx;
-        s.parseStats.rawBytes[d] = s.traceData[d].directionIdx;
-        s.traceData[d].data.resize(static_cast<size_t>(s.traceData[d].directionIdx));
+        imp->byteCount[d] = s.traceData[d].size();
+        s.parseStats.rawBytes[d] = s.traceData[d].size();
     }
     s.captureStartTime = captureDateTime(imp->startMs);
     s.trapImport = std::move(imp);

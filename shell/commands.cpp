@@ -11,6 +11,7 @@
 
 #include "core/StringUtils.h"
 #include "core/textdriver.h"
+#include "import/captureFile.h"
 #include "import/filetype_pcap_io.h"
 #include "import/filetype_trap_io.h"
 #include "protocols/modbus/ModbusDM.h"
@@ -95,8 +96,7 @@ bool loadFile(Session& s, const std::string& fileName) {
         return false;
     }
     bool ok;
-    const bool pcapName = fileName.size() >= 5 && upperCase(fileName.substr(fileName.size() - 5)) == ".PCAP";
-    if (pcapName) {
+    if (isCaptureFile(fileName)) {
         ok = readPcapFile(s, fileName);
         if (ok) s.LoadedFileType = filetypePCAP;
     } else if (readTrapFile(s, fileName, s.options.trap.rtuIsRemote)) {
@@ -153,7 +153,11 @@ bool decode(Session& s) {
             parseTextTrace(s, *decoder, s.unparsed.lines);
             break;
     }
-    s.locateErrors();
+    // A streaming page has its error bytes located as its lines leave it.
+    if (s.parsed.streaming())
+        s.releaseOutput();
+    else
+        s.locateErrors();
     s.showProgress("Loading window...");
     return true;
 }

@@ -18,8 +18,9 @@ std::vector<std::string> splitTextLines(const std::string& text);
 // "Is a directory", ...), or "" when it can.
 std::string unreadableReason(const std::string& fileName);
 
-// The open step: ".pcap" names as captures, others tried as trap files and
-// then read as text onto the "Un-Parsed" page. Sets LoadedFileType.
+// The open step: a file starting with a capture magic number is a capture
+// (whatever its name), others are tried as trap files and then read as text
+// onto the "Un-Parsed" page. Sets LoadedFileType.
 bool loadFile(Session& s, const std::string& fileName);
 
 // Protocol selection: makes p the selected protocol and loads the tables it

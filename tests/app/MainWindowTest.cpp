@@ -212,17 +212,15 @@ private slots:
         auto w = env.window();
         Session& s = w->session();
         s.LoadedFileType = filetypePCAP;
-        s.traceData[Q].data.assign(70, byteRecord{});
+        s.traceData[Q].clear();
         for (int32_t i = 0; i < 70; ++i) {
-            auto& b = s.traceData[Q].data[size_t(i)];
+            byteRecord b;
             b.binaryV = uint8_t(i);
             b.trapFileIdx = i;
-            b.btime = 1000 + i;
+            b.btime = i == 41 ? 1100 : i == 42 ? 1130 : i == 43 ? 1175 : 1000 + i;
+            b.errorBits = i == 42 ? errFirstByteOfPacket : 0;
+            s.traceData[Q].append(b);
         }
-        s.traceData[Q].data[41].btime = 1100;
-        s.traceData[Q].data[42].btime = 1130;
-        s.traceData[Q].data[43].btime = 1175;
-        s.traceData[Q].data[42].errorBits = errFirstByteOfPacket;
         s.addline_blank();
         addBytesLine(s, Q, "28 29 2A 2B 2C 2D 2E 2F  query", 40, 8);
         w->parsedPage()->modelChanged();
@@ -266,8 +264,10 @@ private slots:
             b.errorBits = err;
             return b;
         };
-        s.traceData[R].data = {rec(0x10, 0, 0, R), rec(0x11, 1, 10, R), rec(0xC3, 3, 40, R, errFraming | errParity)};
-        s.traceData[Q].data = {rec(0x20, 2, 25, Q), rec(0x21, 4, 70, Q)};
+        for (TraceStore& t : s.traceData) t.clear();
+        for (const byteRecord& b : {rec(0x10, 0, 0, R), rec(0x11, 1, 10, R), rec(0xC3, 3, 40, R, errFraming | errParity)})
+            s.traceData[R].append(b);
+        for (const byteRecord& b : {rec(0x20, 2, 25, Q), rec(0x21, 4, 70, Q)}) s.traceData[Q].append(b);
         addBytesLine(s, R, "10 11 C3", 0, 3);
         w->parsedPage()->modelChanged();
 

@@ -95,7 +95,7 @@ TEST(Output, FilteredCommentsAndMessages) {
 TEST(Output, LocateErrorsMarksTheCellOfTheFlaggedByte) {
     Session s;
     fillTrace(s, 20);
-    s.traceData[Q].data[12].errorBits = errParity;
+    s.traceData[Q].setErrorBits(12, errParity);
     s.addline_normal(Q, Q, s.bytesToHexText(Q, 10, 5) + "text", 10, 5);  // query: one marker first
     s.addline_normal(Q, R, s.bytesToHexText(Q, 10, 5), 10, 5);
     s.addline_blank();
@@ -176,9 +176,9 @@ TEST(Helpers, Calendar) {
 TEST(Helpers, HexAsciiDumpAndHexBlock) {
     Session s;
     fillTrace(s, 3);
-    s.traceData[Q].data[0].binaryV = 0x41;
-    s.traceData[Q].data[1].binaryV = 0x00;
-    s.traceData[Q].data[2].binaryV = 0x7F;
+    s.traceData[Q].setValue(0, 0x41);
+    s.traceData[Q].setValue(1, 0x00);
+    s.traceData[Q].setValue(2, 0x7F);
     s.hexAsciiDump(Q, 0, 2, false);
     EXPECT_EQ(test::pageLines(s)[0], std::string("41 00 7F ").append(55, ' ') + "|    A.\x7F");
 

@@ -173,5 +173,40 @@ TEST(PcapCorpus, CaptureSpanningYearsKeepsTrueDates) {
     EXPECT_EQ(oct2004 + may2007, 117);
 }
 
+// Without an address filter the server port tells queries from responses:
+// the same page as with the master's address named.
+TEST(PcapCorpus, DirectionFromPortsMatchesTheMastersAddress) {
+    const auto path = corpus / "modbus-tcp-1.pcap";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "capture corpus not found at " << corpus;
+    auto page = [&](bool filter) {
+        Session s;
+        s.options.modbus.encoding = ModbusTCP;
+        s.options.pcap.ipv4Filter = filter;
+        s.options.pcap.ipv4 = {141, 81, 0, 10};
+        EXPECT_TRUE(loadFile(s, path.string()));
+        s.selectedProtocol = protocolMODBUS;
+        EXPECT_TRUE(decode(s));
+        auto lines = pageLines(s);
+        EXPECT_EQ(lines.at(0).find("Direction inferred from ports") != std::string::npos, !filter) << lines.at(0);
+        lines.erase(lines.begin());
+        return lines;
+    };
+    const auto inferred = page(false);
+    ASSERT_GT(inferred.size(), 100000u);
+    expectLines(inferred, page(true), "modbus-tcp-1 without a filter");
+
+    // A host that is client of some connections and server of others: no
+    // address filter fits, the ports do.
+    const auto mixed = corpus / "modbus-tcp-3.pcap";
+    Session s;
+    s.options.modbus.encoding = ModbusTCP;
+    ASSERT_TRUE(loadFile(s, mixed.string()));
+    s.selectedProtocol = protocolMODBUS;
+    ASSERT_TRUE(decode(s));
+    int expectedFc = 0;
+    for (const auto& l : pageLines(s)) expectedFc += l.find("Expected FC") != std::string::npos;
+    EXPECT_LE(expectedFc, 10);
+}
+
 }  // namespace
 }  // namespace pex::test

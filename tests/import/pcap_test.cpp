@@ -51,55 +51,67 @@ std::string packetDirections(const Session& s) {
 }
 
 TEST(PcapRead, RefusedFilesShowTheirMessage) {
+    const std::string networkText =
+        "Your pcap file has network type ID of 105\nOnly type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux "
+        "cooked), 228 (IPv4) and 229 (IPv6) are supported";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         std::vector<Box> boxes;
     };
     const std::vector<Case> cases = {
-        {"bytes A1 B2 C3 D4 at the start", PcapWriter(0xD4C3B2A1).bytes,
-         {{"File is Byte Swapped", "Not currently supported. Contact your support represnetative"},
-          {"File read error", "Unable to open file"}}},
-        {"no magic number", PcapWriter(0x0A0D0D0A).bytes,
-         {{"PCAP file error", "File does not appear to be a .PCAP file.  \"Magic Number\" not found!"},
-          {"File read error", "Unable to open file"}}},
-        {"link type 113", PcapWriter(0xA1B2C3D4, 113).bytes,
-         {{"PCAP file network type error",
-           "Your pcap file has network type ID of 113\nOnly type ID 1 (Ethernet) is supported"},
-          {"File read error", "Unable to open file"}}},
+        {"link type 105", PcapWriter(0xA1B2C3D4, 105).bytes,
+         {{"PCAP file network type error", networkText}, {"File read error", "Unable to open file"}}},
+        // libpcap's own reason.
         {"shorter than the global header", bytesOf({0xD4, 0xC3, 0xB2, 0xA1, 2, 0}),
-         {{"File read error", "Unable to open file"}}},
+         {{"PCAP file error", "truncated dump file; tried to read 24 file header bytes, only got 2"},
+          {"File read error", "Unable to open file"}}},
+        {"a pcapng block that does not end with its length",
+         bytesOf({0x0A, 0x0D, 0x0D, 0x0A, 28, 0, 0, 0, 0x4D, 0x3C, 0x2B, 0x1A, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                  0xFF, 0xFF, 0xFF, 0xFF, 24, 0, 0, 0}),
+         {{".pcap file read error(2)", "pcapng block at offset 0 does not end with its length"},
+          {"File read error", "Unable to open file"}}},
     };
     TempDir dir;
     for (const auto& c : cases) {
         BoxSession s;
-        EXPECT_FALSE(loadFile(s, dir.write("refused.pcap", c.bytes))) << c.name;
+        EXPECT_FALSE(loadFile(s, dir.write("refused.cap", c.bytes))) << c.name;
         ASSERT_EQ(s.boxes.size(), c.boxes.size()) << c.name;
         for (size_t i = 0; i < c.boxes.size(); ++i) {
             EXPECT_EQ(s.boxes[i].title, c.boxes[i].title) << c.name;
             EXPECT_EQ(s.boxes[i].text, c.boxes[i].text) << c.name;
         }
     }
+    // Read as a capture on purpose, a file without a capture magic number.
+    BoxSession s;
+    EXPECT_FALSE(readPcapFile(s, dir.write("text.pcap", bytesOf({'Q', ':', ' ', '0', '1'}))));
+    ASSERT_EQ(s.boxes.size(), 1u);
+    EXPECT_EQ(s.boxes[0].title, "PCAP file error");
+    EXPECT_EQ(s.boxes[0].text, "File does not appear to be a .PCAP file.  \"Magic Number\" not found!");
 }
 
-TEST(PcapRead, NameDecidesPcapAndAcceptedMagicLoads) {
+TEST(PcapRead, MagicNumberNotNameMakesACapture) {
     TempDir dir;
-    PcapWriter w;  // bytes D4 C3 B2 A1: the little-endian writer's magic
-    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3}, 7));
-    ASSERT_EQ(w.bytes[0], 0xD4);
-    {
-        BoxSession s;
-        ASSERT_TRUE(loadFile(s, dir.write("CAPTURE.PCAP", w.bytes)));
-        EXPECT_EQ(s.LoadedFileType, filetypePCAP);
-        EXPECT_TRUE(s.boxes.empty());
-        EXPECT_EQ(s.traceSize(Q), 3);
+    PcapWriter little;  // bytes D4 C3 B2 A1
+    little.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3}, 7));
+    CaptureWriter big({.bigEndian = true});  // bytes A1 B2 C3 D4
+    big.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3}, 7));
+    ASSERT_EQ(little.bytes[0], 0xD4);
+    ASSERT_EQ(big.bytes[0], 0xA1);
+    for (const char* name : {"CAPTURE.PCAP", "capture.pcapng", "capture.cap", "capture"}) {
+        for (const auto* bytes : {&little.bytes, &big.bytes}) {
+            BoxSession s;
+            ASSERT_TRUE(loadFile(s, dir.write(name, *bytes))) << name;
+            EXPECT_EQ(s.LoadedFileType, filetypePCAP) << name;
+            EXPECT_TRUE(s.boxes.empty()) << name;
+            EXPECT_EQ(s.traceSize(Q), 3) << name;
+        }
     }
-    {
-        // Not a ".pcap" name: tried as a trap file, then read as text.
-        BoxSession s;
-        ASSERT_TRUE(loadFile(s, dir.write("capture.pcapng", w.bytes)));
-        EXPECT_EQ(s.LoadedFileType, filetypeTAPLO);
-    }
+    // A ".pcap" name holding text is text.
+    BoxSession s;
+    ASSERT_TRUE(loadFile(s, dir.write("notes.pcap", bytesOf({'Q', ':', ' ', '0', '1'}))));
+    EXPECT_EQ(s.LoadedFileType, filetypeTAPLO);
+    EXPECT_TRUE(s.boxes.empty());
 }
 
 // Two packets through the address and port filters, decoded with the HEX dump.
@@ -640,19 +652,14 @@ TEST(PcapCli, FilterFlagsAndUnparsedPage) {
     EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
                         "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0      ");
 
-    // Refused captures: each message box as its title and text on one line, and a failure status.
-    for (const auto& [file, box] : {std::pair{PcapWriter(0xA1B2C3D4, 113), std::string("pexiton: PCAP file network type error: "
-                                                                            "Your pcap file has network type ID of 113 "
-                                                                            "Only type ID 1 (Ethernet) is supported\n")},
-                                    std::pair{PcapWriter(0xD4C3B2A1), std::string("pexiton: File is Byte Swapped: Not "
-                                                                                  "currently supported. Contact your "
-                                                                                  "support represnetative\n")}}) {
-        std::ostringstream outBad, errBad;
-        const std::string bad = dir.write("bad.pcap", file.bytes);
-        EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 2);
-        EXPECT_EQ(errBad.str(), box + "pexiton: File read error: Unable to open file\n");
-        EXPECT_EQ(outBad.str(), "");
-    }
+    // A refused capture: the message box as its title and text on one line, and a failure status.
+    std::ostringstream outBad, errBad;
+    const std::string bad = dir.write("bad.pcap", PcapWriter(0xA1B2C3D4, 105).bytes);
+    EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 2);
+    EXPECT_EQ(errBad.str(), "pexiton: PCAP file network type error: Your pcap file has network type ID of 105 Only "
+                            "type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux cooked), 228 (IPv4) and 229 "
+                            "(IPv6) are supported\npexiton: File read error: Unable to open file\n");
+    EXPECT_EQ(outBad.str(), "");
 }
 
 }  // namespace
