@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/definitions.h"
 #include "core/options.h"
 
 class QCheckBox;
