@@ -73,10 +73,8 @@ void ParsedView::modelChanged() {
         std::stable_sort(rangeOrder_.begin(), rangeOrder_.end(),
                          [&ranges](uint32_t a, uint32_t b) { return ranges[a].line < ranges[b].line; });
     }
-    maxLineBytes_ = 0;
+    maxLineBytes_ = source_ ? static_cast<int32_t>(source_->widestLine()) : 0;
     const int32_t n = lineCount();
-    for (int32_t i = 0; i < n; ++i)
-        maxLineBytes_ = std::max<int32_t>(maxLineBytes_, static_cast<int32_t>(lineText(i).size()));
     if (caret_.line >= n || anchor_.line >= n) caret_ = anchor_ = TextPos{};
     highlights_.clear();
     updateScrollBars();

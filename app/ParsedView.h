@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ public:
     virtual ~LineSource() = default;
     virtual int32_t lineCount() const = 0;
     virtual std::string_view line(int32_t i) const = 0;
+    // Bytes of the longest line (at least): the width the view scrolls over.
+    virtual size_t widestLine() const {
+        size_t w = 0;
+        for (int32_t i = 0; i < lineCount(); ++i) w = std::max(w, line(i).size());
+        return w;
+    }
 };
 
 // The lines of a page of the model ("Parsed" or "Un-Parsed").
@@ -32,6 +39,11 @@ public:
     explicit PageSource(const Page& page) : page_(page) {}
     int32_t lineCount() const override { return page_.lineCount(); }
     std::string_view line(int32_t i) const override { return page_.line(i); }
+    // A page of compressed blocks knows its widest line without expanding them.
+    size_t widestLine() const override {
+        if constexpr (requires { page_.widestLine(); }) return page_.widestLine();
+        else return LineSource::widestLine();
+    }
 
 private:
     const Page& page_;

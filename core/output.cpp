@@ -160,11 +160,15 @@ void Session::locateErrors() {
     for (int32_t i = parsed.firstHeldLine(); i < parsed.lineCount(); ++i) {
         rowRecord& row = parsed.row(i);
         row.HasError = false;
-        const std::string_view text = parsed.line(i);
+        int markers = -1;  // the text is read only for a line with an error byte
         for (int k = 0; k < row.LineCount; ++k) {
             if (traceByte(row.Dir, row.LineIndex + k).errorBits == 0) continue;
-            if (text.size() < 2) break;
-            const int32_t col = OutputPage::leadingMarkers(text) + 3 * k;
+            if (markers < 0) {
+                const std::string_view text = parsed.line(i);
+                if (text.size() < 2) break;
+                markers = OutputPage::leadingMarkers(text);
+            }
+            const int32_t col = markers + 3 * k;
             parsed.addRange({i, col, col + 1, BackgroundRole::Error});
             row.HasError = true;
         }

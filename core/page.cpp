@@ -51,7 +51,8 @@ OutputPage& OutputPage::operator=(OutputPage&&) noexcept = default;
 
 OutputPage::OutputPage(const OutputPage& other)
     : openText_(other.openText_), openStarts_(other.openStarts_), openFirstLine_(other.openFirstLine_),
-      released_(other.released_), rows_(other.rows_), ranges_(other.ranges_), textBytes_(other.textBytes_) {
+      released_(other.released_), rows_(other.rows_), ranges_(other.ranges_), textBytes_(other.textBytes_),
+      widestLine_(other.widestLine_) {
     for (const auto& b : other.blocks_) blocks_.push_back(std::make_unique<Block>(*b));
 }
 
@@ -132,6 +133,7 @@ int32_t OutputPage::append(std::string_view text, const rowRecord& ref) {
     openStarts_.push_back(static_cast<uint32_t>(openText_.size()));
     openText_.append(text);
     textBytes_ += text.size();
+    widestLine_ = std::max(widestLine_, text.size());
     rows_.push_back(ref);
     const int32_t index = lineCount() - 1;
     if (openText_.size() >= blockTextBytes) seal();
@@ -172,6 +174,7 @@ void OutputPage::replaceText(int32_t i, std::string_view text) {
     if (i < released_ || i >= lineCount()) return;
     const std::string copy(text);  // text may point into this page
     textBytes_ = textBytes_ - line(i).size() + copy.size();
+    widestLine_ = std::max(widestLine_, copy.size());
     if (i < openFirstLine_) {
         // Rebuild the line's block.
         const size_t b = blockOf(i);
@@ -268,6 +271,7 @@ void OutputPage::clear() {
     rows_.clear();
     ranges_.clear();
     textBytes_ = 0;
+    widestLine_ = 0;
 }
 
 size_t OutputPage::memoryBytes() const {
@@ -317,6 +321,12 @@ size_t UnparsedPage::textBytes() const {
     size_t n = packed.textBytes();
     for (const auto& l : lines) n += l.size();
     return n;
+}
+
+size_t UnparsedPage::widestLine() const {
+    size_t w = packed.widestLine();
+    for (const auto& l : lines) w = std::max(w, l.size());
+    return w;
 }
 
 }  // namespace pex

@@ -75,6 +75,9 @@ public:
     void clear();
     // Text bytes written, released lines included.
     size_t textBytes() const { return textBytes_; }
+    // Bytes of the longest line written since the last clear (lines replaced
+    // or dropped since may have been shorter): the width of a view.
+    size_t widestLine() const { return widestLine_; }
     // Bytes of memory the page holds (texts, references, ranges).
     size_t memoryBytes() const;
 
@@ -115,6 +118,7 @@ private:
     std::vector<rowRecord> rows_;  // held lines
     std::vector<BackgroundRange> ranges_;
     size_t textBytes_ = 0;
+    size_t widestLine_ = 0;
     LineSink* sink_ = nullptr;
 };
 
@@ -141,6 +145,7 @@ struct UnparsedPage {
     int32_t lineCount() const { return static_cast<int32_t>(lines.size()) + packed.lineCount(); }
     std::string_view line(int32_t i) const;
     size_t textBytes() const;
+    size_t widestLine() const;
 };
 
 }  // namespace pex

@@ -2,6 +2,7 @@
 // changes across blocks, and the release of lines to a sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ TEST(PageBlocks, LinesReadBackInAnyOrderAndTheTextIsHeldCompressed) {
     EXPECT_LT(p.memoryBytes(), bytes / 2);
     const OutputPage copy = p;
     EXPECT_EQ(copy.line(12345), lineText(12345));
+    // The widest line is known without expanding a block.
+    size_t widest = 0;
+    for (int i = 0; i < n; ++i) widest = std::max(widest, lineText(i).size());
+    EXPECT_EQ(p.widestLine(), widest);
+    EXPECT_EQ(copy.widestLine(), widest);
 }
 
 TEST(PageBlocks, TruncateAndReplaceAcrossSealedBlocks) {
@@ -54,6 +60,9 @@ TEST(PageBlocks, TruncateAndReplaceAcrossSealedBlocks) {
     EXPECT_EQ(p.line(3), "three");
     EXPECT_EQ(p.line(4), lineText(4));
     EXPECT_EQ(p.line(19999), "last");
+    const std::string wide(300, 'w');
+    p.replaceText(15001, wide);  // in a sealed block
+    EXPECT_EQ(p.widestLine(), wide.size());
 
     p.truncate(200);
     ASSERT_EQ(p.lineCount(), 200);
@@ -62,6 +71,7 @@ TEST(PageBlocks, TruncateAndReplaceAcrossSealedBlocks) {
     EXPECT_EQ(p.line(199), lineText(199));
     EXPECT_EQ(p.line(200), "after");
     EXPECT_EQ(p.line(3), "three");
+    EXPECT_EQ(p.widestLine(), wide.size());  // an upper bound once the wide line is gone
     size_t bytes = 5 + 5 - lineText(3).size();
     for (int i = 0; i < 200; ++i) bytes += lineText(i).size();
     EXPECT_EQ(p.textBytes(), bytes);
