@@ -8,16 +8,11 @@
 
 #include "core/StringUtils.h"
 #include "tests/support/pagetest.h"
+#include "tests/support/tracebytes.h"
 
 namespace pex::test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+inline Bytes join(std::initializer_list<Bytes> parts) { return cat(parts); }
 
 inline Bytes le16(unsigned v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 

@@ -9,16 +9,9 @@
 
 #include "core/StringUtils.h"
 #include "tests/support/pagetest.h"
+#include "tests/support/tracebytes.h"
 
 namespace pex::test {
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 // "01 02 ..." (as a hexadecimal column shows bytes, without the last blank).
 inline std::string hex(const Bytes& bytes, size_t from = 0, size_t count = SIZE_MAX) {
@@ -55,9 +48,6 @@ inline Bytes frame(uint8_t destUnit, uint8_t destGroup, uint8_t srcUnit, uint8_t
 // The host (unit 1, group 0) and the flow computer (unit 3, group 1; RTU address 769).
 inline Bytes query(uint8_t opcode, const Bytes& data) { return frame(3, 1, 1, 0, opcode, data); }
 inline Bytes reply(uint8_t opcode, const Bytes& data) { return frame(1, 0, 3, 1, opcode, data); }
-
-// "Q: 03 01 ..." text line.
-inline std::string traceLine(char dir, const Bytes& bytes) { return std::string{dir, ':', ' '} + hex(bytes) + "\n"; }
 
 // A line showing bytes: the hexadecimal column is 23 characters wide, wider ones keep two blanks.
 inline std::string L(const std::string& hexText, const std::string& text) { return padRight(hexText, 23, 2) + text; }
