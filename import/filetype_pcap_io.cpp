@@ -686,7 +686,7 @@ void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_
     }
 }
 
-
+// Well-known server ports: a packet from one is a response, one to it a query.
 constexpr uint16_t modbusPorts[] = {502};
 constexpr uint16_t dnpPorts[] = {20000};
 constexpr uint16_t iec104Ports[] = {2404};
