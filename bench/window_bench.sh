@@ -1,20 +1,36 @@
 #!/bin/bash
-# The window against the command line on one large text trace: the time until
+# The window against the command line on one large text trace or capture: the time until
 # the "Parsed" page is shown and the peak memory, each as a ratio to
 # `pexiton decode -o /dev/null` on the same trace. Also times scrolling the
 # page to its end and back.
 #
 #   bench/window_bench.sh [PEXITON_BINARY] [SIZE_MB] [PROTOCOL]
+#   bench/window_bench.sh [PEXITON_BINARY] --capture PACKETS [dnp3|iec104]
+#
+# With --capture the trace is a generated capture of PACKETS packets (the
+# generator bench/pexiton_gencap beside the binary, a build with -DPEX_BENCH=ON).
 #
 # The binary must be built with -DPEX_APP=ON. The window runs on the offscreen
 # platform with PEXITON_BENCH=1, which makes it report and end once the page is shown.
 set -euo pipefail
 
 BIN=${1:-build/pexiton}
-SIZE_MB=${2:-200}
-PROTOCOL=${3:-HEX}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+if [ "${2:-}" = --capture ]; then
+  PACKETS=${3:?--capture needs a packet count}
+  KIND=${4:-dnp3}
+  case $KIND in
+    dnp3) PROTOCOL=DNP3 ;;
+    iec104) PROTOCOL=IEC104 ;;
+    *) echo "window_bench: no generator for $KIND" >&2; exit 2 ;;
+  esac
+  TRACE=$WORK/trace.pcap
+  "$(dirname "$BIN")/bench/pexiton_gencap" "$KIND" "$PACKETS" "$TRACE"
+  echo "capture: $(du -m "$TRACE" | cut -f1) MB, $PACKETS packets, protocol $PROTOCOL"
+else
+SIZE_MB=${2:-200}
+PROTOCOL=${3:-HEX}
 TRACE=$WORK/trace.txt
 
 # A master polling three outstations with times of day, a comment now and then,
@@ -41,6 +57,7 @@ with open(path, "w") as f:
         n += 1
 PY
 echo "trace: $(du -m "$TRACE" | cut -f1) MB, $(wc -l < "$TRACE") lines, protocol $PROTOCOL"
+fi
 
 # Command line
 /usr/bin/time -f "%e %M" -o "$WORK/cli.time" "$BIN" decode -p "$PROTOCOL" --no-settings -o /dev/null "$TRACE"
