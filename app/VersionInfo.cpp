@@ -1,13 +1,11 @@
 #include "app/VersionInfo.h"
 
-#ifndef PEX_VERSION
-#define PEX_VERSION ""
-#endif
+#include "shell/version.h"
 
 namespace pex::app {
 
 std::string readVersionString(const std::string& name) {
-    if (name == "FileVersion" || name == "ProductVersion") return PEX_VERSION;
+    if (name == "FileVersion" || name == "ProductVersion") return versionText();
     if (name == "LegalCopyright") return "Copyright (C) Daxmoor";
     if (name == "ProductName") return "Pexiton";
     if (name == "FileDescription") return "SCADA and RTU communication trace analyser";

@@ -13,6 +13,7 @@
 #include "search/StatisticsUnit.h"
 #include "settings/Settings.h"
 #include "shell/commands.h"
+#include "shell/version.h"
 
 namespace pex {
 
@@ -431,7 +432,7 @@ std::string cliUsage() {
     return text;
 }
 
-std::string cliVersion() { return std::string("pexiton ") + PEX_VERSION; }
+std::string cliVersion() { return "pexiton " + versionText(); }
 
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     const CommandRow* command = args.empty() ? nullptr : findCommand(args[0]);

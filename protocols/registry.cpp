@@ -36,22 +36,23 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
     }
 }
 
-std::optional<supported_protocols> protocolFromName(std::string_view name) {
-    static const struct {
-        const char* name;
-        supported_protocols p;
-    } names[] = {
+std::span<const ProtocolName> protocolNames() {
+    static constexpr ProtocolName names[] = {
         {"ABCIP", protocolABCIP},      {"AB-CIP", protocolABCIP},         {"BSAP", protocolBSAP},
-        {"DNP", protocolDNP},          {"DNP3", protocolDNP},             {"FISHERROC", protocolFISHERROC},
+        {"DNP3", protocolDNP},         {"DNP", protocolDNP},              {"FISHERROC", protocolFISHERROC},
         {"ROC", protocolFISHERROC},    {"IEC104", protocolIEC104},        {"MODBUS", protocolMODBUS},
         {"SC1801", protocolSC1801},    {"SEL", protocolSEL},              {"SELFASTMETER", protocolSEL},
         {"SERIES5", protocolSERIES5},  {"SERIESV", protocolSERIES5},      {"SUPERFLO", protocolSUPERFLO},
-        {"TOTALFLOW", protocolTOTALFLOW}, {"VANCOMM", protocolVANCOMM},   {"HEX", protocolHEXASCII},
-        {"HEXASCII", protocolHEXASCII}, {"HEX-ASCII", protocolHEXASCII},  {"DUMP", protocolHEXASCII},
+        {"TOTALFLOW", protocolTOTALFLOW}, {"VANCOMM", protocolVANCOMM},   {"HEXASCII", protocolHEXASCII},
+        {"HEX", protocolHEXASCII},     {"HEX-ASCII", protocolHEXASCII},  {"DUMP", protocolHEXASCII},
     };
+    return names;
+}
+
+std::optional<supported_protocols> protocolFromName(std::string_view name) {
     const std::string upper = upperCase(name);
-    for (const auto& n : names)
-        if (upper == n.name) return n.p;
+    for (const auto& n : protocolNames())
+        if (upper == n.name) return n.protocol;
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace pex {
 
 // The decoder of a protocol, or nullptr when that decoder is not built.
 std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s);
+
+// A name of the /P switch and the command line's -p, in upper case. The first
+// name of each protocol is the one it is listed under.
+struct ProtocolName {
+    std::string_view name;
+    supported_protocols protocol;
+};
+std::span<const ProtocolName> protocolNames();
 
 // Protocol named as by the /P switch (any case).
 std::optional<supported_protocols> protocolFromName(std::string_view name);

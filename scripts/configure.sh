@@ -6,4 +6,4 @@ app=OFF
 [ -f "$here/app/CMakeLists.txt" ] && app=ON
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEX_APP=$app "${launcher[@]}" >/dev/null
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEX_APP=$app -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, when some are missing.
 #   scripts/deps.sh run    compiler, CMake, GoogleTest, libpcap, LZ4, Qt (when the window is built)
-#   scripts/deps.sh test   the same, plus clang with its sanitizer and fuzzer runtime
+#   scripts/deps.sh test   the same, plus clang with its sanitizer and fuzzer runtime, and
+#                          dpkg-dev and lintian for the Debian package's test
 set -euo pipefail
 profile=${1:-run}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +12,7 @@ if [ -f "$here/app/CMakeLists.txt" ]; then
   pkgs+=(qt6-base-dev)
 fi
 if [ "$profile" = test ]; then
-  pkgs+=(clang libclang-rt-dev)
+  pkgs+=(clang libclang-rt-dev dpkg-dev lintian)
 fi
 
 missing=()

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include <sstream>
+
 #include "app/About.h"
 #include "app/RadioGroup.h"
 #include "app/VersionInfo.h"
@@ -14,6 +16,7 @@
 #include "app/colors.h"
 #include "app/filetype_pcap_config.h"
 #include "app/filetype_trap_config.h"
+#include "cli/cli.h"
 
 using namespace pex;
 using namespace pex::app;
@@ -96,7 +99,12 @@ private slots:
             acceptedWhenSaved = accepted;
         });
         QCOMPARE(box.windowTitle(), QString("About -- Click anywhere to close ---"));
-        QCOMPARE(box.VersionLabel->text(), QString(PEX_TEST_VERSION));
+        // The same text as --version: the release and the git revision.
+        std::istringstream in;
+        std::ostringstream out, err;
+        QCOMPARE(runCli({"--version"}, in, out, err), 0);
+        QCOMPARE("pexiton " + box.VersionLabel->text() + "\n", QString::fromStdString(out.str()));
+        QVERIFY(box.VersionLabel->text().startsWith(PEX_TEST_VERSION " (git "));
         QCOMPARE(box.CopyrightLabel->text(), QString::fromStdString(readVersionString("LegalCopyright")));
         QVERIFY(!box.CopyrightLabel->text().isEmpty());
         QCOMPARE(readVersionString("NoSuchName"), std::string());
