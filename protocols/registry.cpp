@@ -39,12 +39,12 @@ std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s) 
 std::span<const ProtocolName> protocolNames() {
     static constexpr ProtocolName names[] = {
         {"ABCIP", protocolABCIP},      {"AB-CIP", protocolABCIP},         {"BSAP", protocolBSAP},
-        {"DNP3", protocolDNP},         {"DNP", protocolDNP},              {"FISHERROC", protocolFISHERROC},
+        {"DNP", protocolDNP},          {"DNP3", protocolDNP},             {"FISHERROC", protocolFISHERROC},
         {"ROC", protocolFISHERROC},    {"IEC104", protocolIEC104},        {"MODBUS", protocolMODBUS},
         {"SC1801", protocolSC1801},    {"SEL", protocolSEL},              {"SELFASTMETER", protocolSEL},
         {"SERIES5", protocolSERIES5},  {"SERIESV", protocolSERIES5},      {"SUPERFLO", protocolSUPERFLO},
-        {"TOTALFLOW", protocolTOTALFLOW}, {"VANCOMM", protocolVANCOMM},   {"HEXASCII", protocolHEXASCII},
-        {"HEX", protocolHEXASCII},     {"HEX-ASCII", protocolHEXASCII},  {"DUMP", protocolHEXASCII},
+        {"TOTALFLOW", protocolTOTALFLOW}, {"VANCOMM", protocolVANCOMM},   {"HEX", protocolHEXASCII},
+        {"HEXASCII", protocolHEXASCII}, {"HEX-ASCII", protocolHEXASCII},  {"DUMP", protocolHEXASCII},
     };
     return names;
 }

@@ -15,8 +15,8 @@ namespace pex {
 // The decoder of a protocol, or nullptr when that decoder is not built.
 std::unique_ptr<ProtocolDecoder> makeDecoder(supported_protocols p, Session& s);
 
-// A name of the /P switch and the command line's -p, in upper case. The first
-// name of each protocol is the one it is listed under.
+// A name of the /P switch and the command line's -p, in upper case; most
+// protocols have several.
 struct ProtocolName {
     std::string_view name;
     supported_protocols protocol;

@@ -62,7 +62,7 @@ check 'pexiton search --' '+--rtu +--unit +--hex'
 for command in $(help_commands "$pexiton"); do
     offered=$(completions "pexiton $command -")
     for flag in $(help_options "$pexiton" "$command"); do
-        grep -qxF -- "$flag" <<<"$offered" || fail "$flag (pexiton $command --help) is not offered"
+        [[ $'\n'$offered$'\n' == *$'\n'"$flag"$'\n'* ]] || fail "$flag (pexiton $command --help) is not offered"
     done
 done
 

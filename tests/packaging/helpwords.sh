@@ -5,9 +5,14 @@ help_commands() {
     "$1" --help | sed -n 's/^\(usage:\)\? *pexiton \([a-z]\+\) .*/\2/p' | grep -vx help
 }
 
+# Every flag a text names, sorted.
+flags_of() {
+    grep -oE -- '(^|[ [(|,])--?[a-zA-Z][a-zA-Z0-9-]*' <<<"$1" | sed 's/^[ [(|,]//' | sort -u
+}
+
 # Every flag a command's help names anywhere.
 help_flags() {
-    "$1" "$2" --help | grep -oE -- '(^|[ [(|,])--?[a-zA-Z][a-zA-Z0-9-]*' | sed 's/^[ [(|,]//' | sort -u
+    flags_of "$("$1" "$2" --help)"
 }
 
 # The flags of the option rows of a command's help ("  -p, --protocol PROTOCOL   text").

@@ -24,9 +24,8 @@ commands=$(help_commands "$pexiton")
 synopsis=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' <<<"$text")
 for command in $commands; do
     grep -q "pexiton $command " <<<"$synopsis" || fail "the synopsis lacks $command"
-    for flag in $(help_flags "$pexiton" "$command"); do
-        grep -qE -- "(^|[^a-zA-Z0-9-])$flag([^a-zA-Z0-9-]|\$)" <<<"$text" ||
-            fail "$flag ($command --help) is not in the page"
+    for flag in $(comm -23 <(help_flags "$pexiton" "$command") <(flags_of "$text")); do
+        fail "$flag ($command --help) is not in the page"
     done
 done
 # The options of each command are the ones its help lists.
