@@ -259,9 +259,9 @@ struct Completion {
     std::vector<std::string> commands, general;
     std::map<std::string, std::string> names;                  // lower-case protocol name -> key
     std::map<std::string, std::vector<std::string>> options;   // command -> flags
-    std::map<std::string, std::string> values;                 // flag -> value spec
+    std::map<std::string, std::string> values;                 // flag -> what to offer for its value
     std::map<std::string, std::vector<std::string>> criteria;  // "command:KEY" (KEY "*": any protocol) -> flags
-    std::map<std::string, std::string> criteriaValues;         // "command:KEY:flag" -> value spec
+    std::map<std::string, std::string> criteriaValues;         // "command:KEY:flag" -> what to offer for its value
 };
 
 std::string lower(std::string s) {
@@ -271,7 +271,7 @@ std::string lower(std::string s) {
 
 // What the completion offers for an option's value: @protocol, @file, @dir,
 // @none (a value to type), or the choices.
-std::string valueSpec(const std::string& placeholder) {
+std::string valueOffer(const std::string& placeholder) {
     static const std::regex choices("[a-z0-9-]+(\\|[a-z0-9-]+)+");
     if (std::regex_match(placeholder, choices)) {
         std::string r = placeholder;
@@ -285,7 +285,7 @@ std::string valueSpec(const std::string& placeholder) {
 }
 
 // A criteria field that takes a value: its choices, or @none.
-std::string fieldSpec(const CriteriaField& f) {
+std::string fieldOffer(const CriteriaField& f) {
     if (f.kind != FieldKind::Choice) return "@none";
     std::string r;
     for (auto c : f.choices) r += (r.empty() ? "" : " ") + std::string(c);
@@ -307,7 +307,7 @@ void noteValues(const std::string& line, std::map<std::string, std::string>& val
         if (!isFlag(f) || values.count(f)) continue;
         const bool closed = w[i].back() == ']' || w[i].back() == ')';
         if (closed || i + 1 == w.size() || std::strchr("-|([", w[i + 1][0])) continue;
-        values[f] = valueSpec(stripped(w[i + 1], "", "]),"));
+        values[f] = valueOffer(stripped(w[i + 1], "", "]),"));
     }
 }
 
@@ -321,7 +321,7 @@ void noteTermValues(const std::string& term, std::map<std::string, std::string>&
         else if (!spellings.empty() && value.empty()) value = w;
     }
     for (const auto& f : spellings)
-        if (!values.count(f) && !value.empty()) values[f] = valueSpec(value);
+        if (!values.count(f) && !value.empty()) values[f] = valueOffer(value);
 }
 
 Completion completion(const Help& general) {
@@ -373,7 +373,7 @@ Completion completion(const Help& general) {
                 const std::string flag = "--" + std::string(f.name);
                 flags.push_back(flag);
                 if (std::find(any.begin(), any.end(), flag) == any.end()) any.push_back(flag);
-                if (f.kind != FieldKind::Switch) c.criteriaValues[command + ":" + key + ":" + flag] = fieldSpec(f);
+                if (f.kind != FieldKind::Switch) c.criteriaValues[command + ":" + key + ":" + flag] = fieldOffer(f);
             }
         }
     }
