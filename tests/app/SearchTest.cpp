@@ -32,6 +32,7 @@
 #include "app/timeGapSearch.h"
 #include "core/StringUtils.h"
 #include "search/searchRuns.h"
+#include "../support/captures.h"
 
 using namespace pex;
 using namespace pex::app;
@@ -407,6 +408,59 @@ private slots:
         w->findChild<QAction*>("ProtoSearchBtn")->trigger();
         QCOMPARE(env.messages.last(), qMakePair(QString("Protocol Search"), QString("No match found.")));
         QVERIFY(matchLines(w->session().parsed).empty());
+    }
+
+    void captureSearchWithoutAMatch() {
+        // A Modbus/TCP poll of RTU 1 and its answer.
+        test::PcapWriter cap;
+        test::PacketSpec poll;
+        poll.payload = {0, 1, 0, 0, 0, 6, 1, 3, 0, 10, 0, 1};
+        test::PacketSpec answer = poll;
+        std::swap(answer.src4, answer.dst4);
+        std::swap(answer.sport, answer.dport);
+        answer.payload = {0, 1, 0, 0, 0, 5, 1, 3, 2, 0, 0x11};
+        answer.seq = 500;
+        cap.add(poll).add(answer);
+        apptest::Env env;
+        auto w = env.window();
+        w->selectProtocol(protocolMODBUS);
+        QVERIFY(w->loadFile(env.writeFile("poll.pcap", QByteArray(reinterpret_cast<const char*>(cap.bytes.data()),
+                                                                    qsizetype(cap.bytes.size())))));
+        w->decode();
+        QString rtu = "77";
+        w->dialogHook = [&rtu](QDialog* d) {
+            if (auto* f = qobject_cast<TmodSearchForm*>(d)) {
+                f->RTUsearch->RTUsearchRG->setItemIndex(1);
+                f->RTUsearch->RTUedit->setText(rtu);
+            }
+            d->accept();
+            return int(QDialog::Accepted);
+        };
+        int beeps = 0;
+        w->beepHook = [&beeps] { ++beeps; };
+        w->findChild<QAction*>("ProtocolSearch1")->trigger();
+        QCOMPARE(env.messages.last(), qMakePair(QString("Protocol Search"), QString("No match found.")));
+        const OutputPage& page = w->session().parsed;
+        for (const auto& r : page.ranges()) QVERIFY(r.role != BackgroundRole::Match);
+        QVERIFY(OutputPage::plainText(page.line(0)).rfind("MS: .pcap file loaded.", 0) == 0);
+
+        // F3 and Shift+F3 find nothing to go to: the caret stays.
+        const int32_t from = page.lineCount() - 2;
+        w->parsedPage()->setCaretColumn(from, 0);
+        w->findChild<QAction*>("BackwardMatch1")->trigger();
+        QCOMPARE(w->parsedPage()->caret().line, from);
+        w->parsedPage()->setCaretColumn(1, 0);
+        w->findChild<QAction*>("ForwardMatch1")->trigger();
+        QCOMPARE(w->parsedPage()->caret().line, 1);
+        QCOMPARE(beeps, 2);
+
+        // RTU 1: the poll and the answer, not the summary.
+        rtu = "1";
+        w->findChild<QAction*>("ProtocolSearch1")->trigger();
+        QCOMPARE(env.messages.last(), qMakePair(QString("Protocol Search"), successText));
+        const std::vector<int32_t> matches = matchLines(w->session().parsed);
+        QCOMPARE(int(matches.size()), 2);
+        QVERIFY(matches[0] > 0);
     }
 
     void unsupportedProtocols() {
