@@ -252,6 +252,7 @@ TEST(CaptureRun, AnEncodingGivenOnTheCommandLineWins) {
     std::ostringstream out, err;
     ASSERT_EQ(runCli({"decode", "-p", "modbus", "--settings", iniPath, path}, in, out, err), 0);
     EXPECT_NE(out.str().find("Modbus framing: Modbus/TCP (MBAP header) in 2 packets."), std::string::npos);
+    EXPECT_NE(out.str().find("TCP header: transaction: 0001, length: 5"), std::string::npos) << out.str();
     const auto set = cli({"decode", "-p", "modbus", "--set", "Modbus.EncodingRG.ItemIndex=1", path});
     EXPECT_NE(set.out.find(" Modbus framing: ASCII, as given."), std::string::npos) << set.out;
 }
