@@ -12,7 +12,6 @@
 #include <QStackedWidget>
 
 #include "app/MainLogic.h"
-#include "../support/captures.h"
 #include "app/StatisticsForm.h"
 #include "core/writers.h"
 
@@ -210,26 +209,17 @@ private slots:
 
     void byteInspectorCaptureLines() {
         // A Modbus/TCP poll and its answer, the answer cut after its unit byte: 30 and 75 ms after the poll.
-        test::PcapWriter cap;
-        test::PacketSpec poll;
-        poll.payload = {0, 1, 0, 0, 0, 6, 1, 3, 0, 10, 0, 1};
-        test::PacketSpec head = poll;
-        std::swap(head.src4, head.dst4);
-        std::swap(head.sport, head.dport);
+        apptest::ModbusPoll m;
+        test::PacketSpec& head = m.answer;
         head.payload = {0, 1, 0, 0, 0, 5, 1};
-        head.seq = 500;
         head.usec += 30000;
         test::PacketSpec tail = head;
         tail.payload = {3, 2, 0, 0x11};
         tail.seq = 507;
         tail.usec += 45000;
-        cap.add(poll).add(head).add(tail);
         apptest::Env env;
         auto w = env.window();
-        w->selectProtocol(protocolMODBUS);
-        QVERIFY(w->loadFile(env.writeFile("poll.pcap", QByteArray(reinterpret_cast<const char*>(cap.bytes.data()),
-                                                                    qsizetype(cap.bytes.size())))));
-        w->decode();
+        QVERIFY(apptest::openModbusCapture(env, *w, {m.poll, head, tail}));
         const Session& s = w->session();
         auto lineStarting = [&](const std::string& head) {
             for (int32_t i = 0; i < s.parsed.lineCount(); ++i)

@@ -32,7 +32,6 @@
 #include "app/timeGapSearch.h"
 #include "core/StringUtils.h"
 #include "search/searchRuns.h"
-#include "../support/captures.h"
 
 using namespace pex;
 using namespace pex::app;
@@ -411,22 +410,11 @@ private slots:
     }
 
     void captureSearchWithoutAMatch() {
-        // A Modbus/TCP poll of RTU 1 and its answer.
-        test::PcapWriter cap;
-        test::PacketSpec poll;
-        poll.payload = {0, 1, 0, 0, 0, 6, 1, 3, 0, 10, 0, 1};
-        test::PacketSpec answer = poll;
-        std::swap(answer.src4, answer.dst4);
-        std::swap(answer.sport, answer.dport);
-        answer.payload = {0, 1, 0, 0, 0, 5, 1, 3, 2, 0, 0x11};
-        answer.seq = 500;
-        cap.add(poll).add(answer);
+        apptest::ModbusPoll m;
+        m.answer.payload = {0, 1, 0, 0, 0, 5, 1, 3, 2, 0, 0x11};
         apptest::Env env;
         auto w = env.window();
-        w->selectProtocol(protocolMODBUS);
-        QVERIFY(w->loadFile(env.writeFile("poll.pcap", QByteArray(reinterpret_cast<const char*>(cap.bytes.data()),
-                                                                    qsizetype(cap.bytes.size())))));
-        w->decode();
+        QVERIFY(apptest::openModbusCapture(env, *w, {m.poll, m.answer}));
         QString rtu = "77";
         w->dialogHook = [&rtu](QDialog* d) {
             if (auto* f = qobject_cast<TmodSearchForm*>(d)) {

@@ -66,9 +66,9 @@ std::vector<std::string> decodeCapture(const std::vector<uint8_t>& capture, supp
     return pages[true];
 }
 
-int linesStarting(const std::vector<std::string>& page, const std::string& head) {
+int linesWith(const std::vector<std::string>& page, const std::string& text) {
     int n = 0;
-    for (const auto& l : page) n += l.find(head) != std::string::npos;
+    for (const auto& l : page) n += l.find(text) != std::string::npos;
     return n;
 }
 
@@ -111,10 +111,10 @@ TEST(CaptureRun, RetransmissionsAreJudgedPerStreamBySequenceRange) {
         const auto page = decodeCapture(captureOf(c.packets), protocolMODBUS);
         ASSERT_FALSE(page.empty()) << c.name;
         EXPECT_NE(page[0].find(c.summaryTail), std::string::npos) << c.name << ": " << page[0];
-        EXPECT_EQ(linesStarting(page, "Query:  RTU: 1"), c.queries) << c.name;
-        EXPECT_EQ(linesStarting(page, "Resp: RTU: 1"), c.answers) << c.name;
-        EXPECT_EQ(linesStarting(page, "Poll not in datastream"), 0) << c.name;
-        EXPECT_EQ(linesStarting(page, "extraneous"), 0) << c.name;
+        EXPECT_EQ(linesWith(page, "Query:  RTU: 1"), c.queries) << c.name;
+        EXPECT_EQ(linesWith(page, "Resp: RTU: 1"), c.answers) << c.name;
+        EXPECT_EQ(linesWith(page, "Poll not in datastream"), 0) << c.name;
+        EXPECT_EQ(linesWith(page, "extraneous"), 0) << c.name;
     }
 }
 
@@ -176,7 +176,7 @@ TEST(CaptureRun, OtherTrafficIsLeftOutWithoutAFilter) {
         const auto page = decodeCapture(capture, c.protocol, o);
         ASSERT_FALSE(page.empty()) << c.name;
         EXPECT_EQ(page[0], c.summary) << c.name;
-        EXPECT_EQ(linesStarting(page, " Source: "), c.packets) << c.name;
+        EXPECT_EQ(linesWith(page, " Source: "), c.packets) << c.name;
     }
     // A protocol chosen after a streamed import was read: the run's counts come from the file again.
     EXPECT_EQ(decodeCapture(capture, protocolMODBUS, {}, true)[0], cases[0].summary);
@@ -216,11 +216,11 @@ TEST(CaptureRun, ModbusFramingOfEachPacket) {
         const auto page = decodeCapture(captureOf(c.packets), protocolMODBUS, o);
         ASSERT_FALSE(page.empty()) << c.name;
         EXPECT_NE(page[0].find(c.framing), std::string::npos) << c.name << ": " << page[0];
-        EXPECT_EQ(linesStarting(page, "TCP header: transaction: "), c.tcpHeaders) << c.name;
-        EXPECT_EQ(linesStarting(page, "  CRC"), c.crcLines) << c.name;
-        EXPECT_EQ(linesStarting(page, "CRC error"), 0) << c.name;
-        EXPECT_EQ(linesStarting(page, "Poll not in datastream"), 0) << c.name;
-        EXPECT_EQ(linesStarting(page, "extraneous"), 0) << c.name;
+        EXPECT_EQ(linesWith(page, "TCP header: transaction: "), c.tcpHeaders) << c.name;
+        EXPECT_EQ(linesWith(page, "  CRC"), c.crcLines) << c.name;
+        EXPECT_EQ(linesWith(page, "CRC error"), 0) << c.name;
+        EXPECT_EQ(linesWith(page, "Poll not in datastream"), 0) << c.name;
+        EXPECT_EQ(linesWith(page, "extraneous"), 0) << c.name;
     }
 }
 
