@@ -202,9 +202,10 @@ InspectorResult inspectByte(const Session& s, int32_t line, int32_t c) {
     char hex[4];
     std::snprintf(hex, sizeof hex, "%02X", rec.binaryV);
     res.onByte = true;
+    const char* directionText = direction == Q ? "Q" : direction == R ? "R" : "?";
     res.status = std::string("Hex ") + hex + " Decimal " + std::to_string(rec.binaryV) + " Time " +
                  std::to_string(rec.btime) + "ms.  char before " + std::to_string(before) + "ms.  char after " +
-                 std::to_string(after) + "ms. Direction " + (direction == Q ? "Q" : direction == R ? "R" : "?") + ". Byte # " +
+                 std::to_string(after) + "ms. Direction " + directionText + ". Byte # " +
                  std::to_string(int64_t{rec.trapFileIdx} + 1) + ". " + errors;
     res.cellFirst = m + 3 * (b - 1);
     res.cellLength = 3;

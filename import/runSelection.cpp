@@ -88,7 +88,8 @@ bool RunSelector::newBytes(Stream& st, const internal_ip_packet_type& pk, Delive
         st.highSeq = pk.tcpSeq + static_cast<uint32_t>(pk.len);
     }
     const int64_t horizon = st.high - (int64_t{1} << 31);
-    while (!ranges.empty() && (ranges.size() > maxRanges || ranges.front().second < horizon)) ranges.erase(ranges.begin());
+    while (!ranges.empty() && (ranges.size() > maxRanges || ranges.front().second < horizon))
+        ranges.erase(ranges.begin());
     return true;
 }
 

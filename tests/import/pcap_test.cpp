@@ -286,7 +286,8 @@ TEST(PcapRead, EmptyOtherAndRepeatedPacketsAreSkipped) {
     vlan.etherType = 0x8100;
     w.add(vlan);
     w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));
-    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));  // same bytes of the same stream: retransmission
+    // the same bytes of the same stream: a retransmission
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));
     PacketSpec udp;
     udp.tcp = false;
     udp.payload = {0x21};

@@ -34,7 +34,9 @@ PacketSpec segment(bool toServer, std::vector<uint8_t> payload, uint32_t seq, ui
 }
 
 // Modbus/TCP: a read of one holding register and its answer.
-std::vector<uint8_t> readQuery(uint8_t transaction, uint8_t reg) { return {0, transaction, 0, 0, 0, 6, 1, 3, 0, reg, 0, 1}; }
+std::vector<uint8_t> readQuery(uint8_t transaction, uint8_t reg) {
+    return {0, transaction, 0, 0, 0, 6, 1, 3, 0, reg, 0, 1};
+}
 std::vector<uint8_t> readAnswer(uint8_t transaction, uint8_t value) {
     return {0, transaction, 0, 0, 0, 5, 1, 3, 2, 0, value};
 }
@@ -183,7 +185,8 @@ TEST(CaptureRun, OtherTrafficIsLeftOutWithoutAFilter) {
 }
 
 TEST(CaptureRun, ModbusFramingOfEachPacket) {
-    const std::vector<uint8_t> rtuQuery{0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD};  // looks like a cut MBAP header
+    // Reads 10 registers from 0: it looks like an MBAP header whose ADU runs past the segment.
+    const std::vector<uint8_t> rtuQuery{0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD};
     const std::vector<uint8_t> rtuAnswer{0x01, 0x03, 0x14, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04,
                                          0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x09, 0xCD, 0x51};
     std::vector<uint8_t> pipelined = readQuery(2, 20);
@@ -239,8 +242,8 @@ CliRun cli(std::vector<std::string> args) {
 
 TEST(CaptureRun, AnEncodingGivenOnTheCommandLineWins) {
     TempDir dir;
-    const std::string path =
-        dir.write("tcp.pcap", captureOf({segment(true, readQuery(1, 10), 100), segment(false, readAnswer(1, 0x11), 500)}));
+    const std::string path = dir.write(
+        "tcp.pcap", captureOf({segment(true, readQuery(1, 10), 100), segment(false, readAnswer(1, 0x11), 500)}));
     const auto given = cli({"decode", "-p", "modbus", "--modbus-encoding", "rtu", path});
     ASSERT_EQ(given.status, 0) << given.err;
     EXPECT_NE(given.out.find(" Modbus framing: RTU, as given."), std::string::npos) << given.out;
