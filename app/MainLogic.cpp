@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/StringUtils.h"
+#include "import/filetype_pcap_io.h"
 #include "protocols/modbus/ModbusDM.h"
 
 namespace pex::app {
@@ -150,10 +151,20 @@ InspectorResult inspectByte(const Session& s, int32_t line, int32_t c) {
 
     directionType zd = row.Dir;
     int32_t idx = row.LineIndex + b - 1;
-    if (s.LoadedFileType == filetypePCAP && zd == R) {
-        // A message put together from packets of its stream: the byte's place in the capture.
-        idx = s.traceByte(R, idx).trapFileIdx;
-        zd = Q;
+    // Trap files keep each direction in its own element. A capture keeps all
+    // its bytes in element Q: the direction is its packet's, and so is the
+    // packet's first byte (the flag of that byte marks only a message's later packets).
+    directionType direction = zd;
+    bool packetStart = false;
+    if (s.LoadedFileType == filetypePCAP) {
+        const internal_ip_packet_type* pk = packetOfByte(s, zd, idx);
+        if (zd == R) {
+            // A message put together from packets of its stream: the byte's place in the capture.
+            idx = s.traceByte(R, idx).trapFileIdx;
+            zd = Q;
+        }
+        direction = pk ? s.traceByte(Q, pk->dataStart).dir : U;
+        packetStart = pk && pk->dataStart == idx;
     }
     const byteRecord rec = s.traceByte(zd, idx);
     int64_t before = 0, after = 0;
@@ -186,14 +197,15 @@ InspectorResult inspectByte(const Session& s, int32_t line, int32_t c) {
                  {errInterCharWarning, " INTERCHAR WARN"},
                  {errFirstByteOfPacket, " FIRST BYTE OF IP PACKET"}};
     for (const auto& f : flags)
-        if (rec.errorBits & f.bit) errors += f.text;
+        if ((rec.errorBits & f.bit) || (f.bit == errFirstByteOfPacket && packetStart)) errors += f.text;
     if (errors.empty()) errors = " No errors";
     char hex[4];
     std::snprintf(hex, sizeof hex, "%02X", rec.binaryV);
     res.onByte = true;
+    const char* directionText = direction == Q ? "Q" : direction == R ? "R" : "?";
     res.status = std::string("Hex ") + hex + " Decimal " + std::to_string(rec.binaryV) + " Time " +
                  std::to_string(rec.btime) + "ms.  char before " + std::to_string(before) + "ms.  char after " +
-                 std::to_string(after) + "ms. Direction " + (zd == Q ? "Q" : zd == R ? "R" : "?") + ". Byte # " +
+                 std::to_string(after) + "ms. Direction " + directionText + ". Byte # " +
                  std::to_string(int64_t{rec.trapFileIdx} + 1) + ". " + errors;
     res.cellFirst = m + 3 * (b - 1);
     res.cellLength = 3;

@@ -63,6 +63,10 @@ Tfiletype_pcap_config_form::Tfiletype_pcap_config_form(QWidget* parent) : QDialo
     portFilterEdit->setObjectName("portFilterEdit");
     layout->addWidget(portFilterEdit, 0, Qt::AlignLeft);
 
+    TimeZoneRG = new RadioGroup("Capture times", {"Local time, with the zone", "UTC"}, this);
+    TimeZoneRG->setObjectName("TimeZoneRG");
+    layout->addWidget(TimeZoneRG);
+
     directionRule = new QLabel(this);
     directionRule->setObjectName("directionRule");
     layout->addWidget(directionRule);
@@ -84,6 +88,7 @@ void Tfiletype_pcap_config_form::loadFrom(const PcapOptions& p) {
     MasterOrRemoteSelect->setItemIndex(p.filterIsRemote ? 1 : 0);
     portFilterCB->setChecked(p.portFilter);
     portFilterEdit->setValue(p.port);
+    TimeZoneRG->setItemIndex(p.utcTimes ? 1 : 0);
     showDirectionRule();
 }
 
@@ -105,6 +110,7 @@ PcapOptions Tfiletype_pcap_config_form::settings() const {
     p.filterIsRemote = MasterOrRemoteSelect->itemIndex() == 1;
     p.portFilter = portFilterCB->isChecked();
     p.port = static_cast<uint16_t>(portFilterEdit->value());
+    p.utcTimes = TimeZoneRG->itemIndex() == 1;
     return p;
 }
 

@@ -1,4 +1,5 @@
-// The pcap import settings: address and port filters and the filter's role.
+// The pcap import settings: address and port filters, the filter's role, and
+// the clock capture times are shown in.
 #pragma once
 
 #include <QDialog>
@@ -33,6 +34,7 @@ public:
     RadioGroup* MasterOrRemoteSelect;
     QCheckBox* portFilterCB;
     QSpinBox* portFilterEdit;
+    RadioGroup* TimeZoneRG;  // capture times: local time with the zone, or UTC
     QLabel* directionRule;  // which rule gives packets their direction
 
 private:

@@ -81,6 +81,7 @@ const OptionRow optionRows[] = {
     {"settings", "--pcap-ipv6 ADDR", "keep packets to or from this IPv6 address"},
     {"settings", "--pcap-role master|remote", "what the address filter's host is (its packets are queries or responses)"},
     {"settings", "--pcap-port N", "keep packets to or from this port"},
+    {"settings", "--pcap-time local|utc", "capture times in local time with the zone (default) or in UTC"},
     {"settings", "--trap-mode master|remote", "what the trap file's recording device is"},
     {"settings", "--ic-warning MS", "inter-character warning time of trap files"},
     {"settings", "--ic-timeout MS", "inter-character timeout of trap files"},
@@ -233,6 +234,10 @@ bool aliasAssignments(const std::string& opt, const std::string& value, std::vec
         if (!isNumber(value, 0, 65535)) bad();
         out.push_back("PCAP.portFilterCB.Checked=True");
         out.push_back("PCAP.portFilterEdit.Text=" + value);
+    } else if (opt == "--pcap-time") {
+        if (v == "LOCAL") out.push_back("PCAP.TimeZoneRG.ItemIndex=0");
+        else if (v == "UTC") out.push_back("PCAP.TimeZoneRG.ItemIndex=1");
+        else bad();
     } else if (opt == "--trap-mode") {
         if (v == "MASTER") out.push_back("TrapFile.TrapFileModeRG.ItemIndex=0");
         else if (v == "REMOTE") out.push_back("TrapFile.TrapFileModeRG.ItemIndex=1");
@@ -319,6 +324,10 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     for (const auto& a : o.assignments)
         if (!setFromAssignment(ini, a)) throw CliError{2, "--set expects Section.Key=Value, got: " + a};
     applySettings(ini, s.options, shell);
+    // An encoding given on the command line holds for every packet of a capture.
+    IniFile given;
+    for (const auto& a : o.assignments) setFromAssignment(given, a);
+    s.options.modbus.encodingGiven = given.get("Modbus", "EncodingRG.ItemIndex").has_value();
     s.options.DatabaseLocation = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (!s.options.DatabaseLocation.empty() && s.options.DatabaseLocation.back() != '/')
         s.options.DatabaseLocation.push_back('/');

@@ -129,15 +129,15 @@ int runSearchCommand(const std::string& command, Session& s, const SearchFlags& 
     }
 
     std::vector<int32_t> lines;
+    bool found;
     if (const std::string* text = given(flags, textFlag)) {
         s.search.searchMode = searchText;
         decodeRun();
         lines = textMatchLines(s.parsed, *text);
+        found = !lines.empty();
     } else {
-        if (given(flags, timeGapFlag.name))
-            timeGapSearchRun(s, s.options.timeGapMs, decodeRun);
-        else
-            protocolSearchRun(s, decodeRun);
+        found = given(flags, timeGapFlag.name) ? timeGapSearchRun(s, s.options.timeGapMs, decodeRun)
+                                               : protocolSearchRun(s, decodeRun);
         lines = matchLines(s.parsed);
     }
     const bool page = given(flags, pageFlag) != nullptr;
@@ -152,7 +152,7 @@ int runSearchCommand(const std::string& command, Session& s, const SearchFlags& 
             writePlainText(s.parsed, out);
         }
     });
-    if (!lines.empty()) return 0;
+    if (found) return 0;
     err << "pexiton: search: " << noMatchText << "\n";
     return 1;
 }

@@ -31,6 +31,10 @@ enum ModbusEncodingType : uint8_t { ModbusRTU = 0, ModbusASCII = 1, ModbusTCP = 
 
 struct ModbusOptions {
     ModbusEncodingType encoding = ModbusRTU;  // EncodingRG.ItemIndex
+    // Set on the command line: captures use the encoding for every packet.
+    // Otherwise a capture's packets with MBAP headers are Modbus/TCP, and the
+    // others use the encoding (RTU when it is Modbus/TCP).
+    bool encodingGiven = false;
     bool checkLRC = false;                    // crc_RG.ItemIndex == 1
     std::string offsetSet;                    // selected offset set ("" = none)
 };
@@ -43,6 +47,7 @@ struct PcapOptions {
     bool filterIsRemote = false;     // MasterOrRemoteSelect.ItemIndex == 1
     bool portFilter = false;
     uint16_t port = 23;
+    bool utcTimes = false;  // capture times in UTC; else in local time with the zone (TimeZoneRG.ItemIndex)
 };
 
 struct TrapOptions {

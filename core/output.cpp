@@ -38,16 +38,24 @@ void Session::addline_normal(directionType zd, directionType dir, std::string_vi
     }
 }
 
-void Session::addline_with_match_indicator(directionType zd, directionType dir, std::string_view line,
-                                           int32_t lineIndex, int32_t lineCount) {
+namespace {
+std::string emphasised(std::string_view line) {
     std::string wrapped;
     wrapped.reserve(line.size() + 2);
     wrapped.push_back(markEmphasis);
     wrapped.append(line);
     wrapped.push_back(markEmphasis);
-    addline_normal(zd, dir, wrapped, lineIndex, lineCount);
+    return wrapped;
+}
+}  // namespace
+
+void Session::addline_with_match_indicator(directionType zd, directionType dir, std::string_view line,
+                                           int32_t lineIndex, int32_t lineCount) {
+    addline_normal(zd, dir, emphasised(line), lineIndex, lineCount);
     parsed.addRange({parsed.lineCount() - 1, 0, -1, BackgroundRole::Match});
 }
+
+void Session::addline_summary(std::string_view line) { addline_normal(Q, Q, emphasised(line)); }
 
 void Session::addline_extraneous(directionType zd, int32_t lineIndex, int32_t lineCount) {
     parseStats.protoBytes[X] += lineCount;

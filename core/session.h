@@ -40,6 +40,9 @@ public:
     // Connection of the packet being decoded (pcap: its number in the packet
     // table's connections); 0 for text and trap input, which have none.
     int32_t currentConnection = 0;
+    // Capture input: the packet holding the first byte of the message being
+    // decoded carries Modbus/TCP framing (MBAP headers).
+    bool modbusTcpFraming = false;
     // Time-gap search: the previous timestamp line of the run, in ms.
     int64_t lastTimestamp = 0;
     bool lastTimestampValid = false;
@@ -89,6 +92,9 @@ public:
     void addline_normal(directionType zd, directionType dir, std::string_view line);
     void addline_with_match_indicator(directionType zd, directionType dir, std::string_view line,
                                       int32_t lineIndex, int32_t lineCount);
+    // A capture's or trap file's summary line: emphasised in the query colour,
+    // never a search match.
+    void addline_summary(std::string_view line);
     void addline_extraneous(directionType zd, int32_t lineIndex, int32_t lineCount);
     void addline_extraneous(std::string_view line);
     void addline_blank();

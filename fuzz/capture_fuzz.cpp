@@ -5,6 +5,7 @@
 // Input: byte 0 options, then the file.
 //   bit 0 streamed (read twice, page released to a sink)   bit 1 DNP3 (direction from port 20000)
 //   bit 2 the decoder of chaos (every driver outcome)       bit 3 IPv4 address filter 10.0.0.1
+//   bit 4 Modbus (port 502, the framing of each packet)
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.options.pcap.ipv4 = {10, 0, 0, 1};
     if (!pex::readPcapMemory(s, std::vector<uint8_t>(data + 1, data + size))) return 0;
     s.LoadedFileType = pex::filetypePCAP;
-    s.selectedProtocol = (options & 2) ? pex::protocolDNP : pex::protocolHEXASCII;
+    s.selectedProtocol = (options & 2)    ? pex::protocolDNP
+                         : (options & 16) ? pex::protocolMODBUS
+                                          : pex::protocolHEXASCII;
     if (options & 4) {
         pex::fuzz::ChaosDecoder dec(s);
         pex::parsePcapTrace(s, dec);

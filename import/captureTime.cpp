@@ -1,6 +1,7 @@
 #include "import/captureTime.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "core/timeutils.h"
 
@@ -11,6 +12,18 @@ namespace {
 constexpr int64_t msPerDay = 86400000;
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// The local clock's offset from UTC at that moment (ms), and the zone's abbreviation.
+int64_t localOffsetMs(int64_t unixMs, std::string* zone) {
+    const std::time_t t = static_cast<std::time_t>(floorDiv(unixMs, 1000));
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) {
+        if (zone) *zone = "UTC";
+        return 0;
+    }
+    if (zone) *zone = tm.tm_zone && *tm.tm_zone ? tm.tm_zone : "UTC";
+    return static_cast<int64_t>(tm.tm_gmtoff) * 1000;
+}
 
 const char* const monthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
@@ -46,5 +59,16 @@ std::string percentText(double part, double whole) {
 }
 
 double captureDateTime(int64_t unixMs) { return unixMillisToDateTime(unixMs); }
+
+double captureDateTime(int64_t unixMs, bool utc) {
+    return unixMillisToDateTime(utc ? unixMs : unixMs + localOffsetMs(unixMs, nullptr));
+}
+
+std::string captureDateTimeText(int64_t unixMs, bool utc) {
+    if (utc) return captureDateTimeText(unixMs) + " UTC";
+    std::string zone;
+    const int64_t offset = localOffsetMs(unixMs, &zone);
+    return captureDateTimeText(unixMs + offset) + " " + zone;
+}
 
 }  // namespace pex

@@ -13,12 +13,16 @@ namespace pex {
 
 // "November 12, 2012 at 11:03:45.123"
 std::string captureDateTimeText(int64_t unixMs);
+// The same in UTC followed by "UTC", or in the computer's local time followed
+// by its zone ("November 12, 2012 at 12:03:45.123 CET").
+std::string captureDateTimeText(int64_t unixMs, bool utc);
 // "11:03:45.123"
 std::string captureTimeOfDayText(int64_t unixMs);
 // Milliseconds since 1970-01-01 of a calendar date and time (no checks).
 int64_t civilToUnixMs(int year, int month, int day, int hour, int minute, int second, int ms);
-// Days since 1899-12-30.
+// Days since 1899-12-30 (in UTC, or in local time).
 double captureDateTime(int64_t unixMs);
+double captureDateTime(int64_t unixMs, bool utc);
 
 // Progress of a reader or driver: part / whole × 100 as "##0.00".
 std::string percentText(double part, double whole);

@@ -41,7 +41,6 @@ namespace pex {
 
 namespace {
 
-constexpr uint32_t initialTcpSequence = 0xA555AAA5;
 constexpr uint8_t ipProtoTcp = 6;
 constexpr uint8_t ipProtoUdp = 17;
 constexpr int maxVlanTags = 2;
@@ -196,11 +195,34 @@ private:
     std::map<Key, Entry> numbers_;
 };
 
-// ---- selection: the filters, the direction they give, duplicates, connections
+// ---- the filters, the direction they give, connections
+
+// With the address filter of the packet's family on: whether the packet is to
+// or from the address, and the direction that gives it.
+bool addressFilterDirection(const PcapOptions& o, const internal_ip_packet_type& pk, directionType& dir) {
+    bool isSource, isDest;
+    if (pk.ipType == IPV4) {
+        const ipv4_address a = ipv4FromBytes(o.ipv4);
+        isSource = a == pk.ipv4_src;
+        isDest = a == pk.ipv4_dest;
+    } else {
+        const ipv6_address a = ipv6FromGroups(o.ipv6);
+        isSource = a == pk.ipv6_src;
+        isDest = a == pk.ipv6_dest;
+    }
+    dir = Q;
+    if (isSource) dir = o.filterIsRemote ? R : Q;
+    if (isDest && !o.filterIsRemote) dir = R;
+    return isSource || isDest;
+}
+
+bool directedByFilter(const PcapOptions& o, const internal_ip_packet_type& pk) {
+    return pk.ipType == IPV4 ? o.ipv4Filter : o.ipv6Filter;
+}
 
 class PacketSelector {
 public:
-    enum Outcome { Accepted, Filtered, Duplicate };
+    enum Outcome { Accepted, Filtered };
     explicit PacketSelector(const PcapOptions& o) : o_(o) {}
     // An accepted packet leaves its record (with its connection), payload and filter direction.
     Outcome take(const CapturedPacket& cp, FrameInfo& f, directionType& dir);
@@ -208,41 +230,28 @@ public:
 
 private:
     const PcapOptions& o_;
-    uint32_t lastSequence_ = initialTcpSequence;
     ConnectionNumbers connections_;
 };
 
 PacketSelector::Outcome PacketSelector::take(const CapturedPacket& cp, FrameInfo& f, directionType& dir) {
     if (!classifyFrame(cp.linkType, cp.data, cp.caplen, f)) return Filtered;
-    const internal_ip_packet_type& pk = f.packet;
+    internal_ip_packet_type& pk = f.packet;
     if (o_.portFilter && o_.port != pk.sport && o_.port != pk.dport) return Filtered;
     if ((o_.ipv4Filter && !o_.ipv6Filter && pk.ipType == IPV6) || (o_.ipv6Filter && !o_.ipv4Filter && pk.ipType == IPV4))
         return Filtered;
     dir = Q;
-    const bool familyFilter = pk.ipType == IPV4 ? o_.ipv4Filter : o_.ipv6Filter;
-    if (familyFilter) {
-        bool isSource, isDest;
-        if (pk.ipType == IPV4) {
-            const ipv4_address a = ipv4FromBytes(o_.ipv4);
-            isSource = a == pk.ipv4_src;
-            isDest = a == pk.ipv4_dest;
-        } else {
-            const ipv6_address a = ipv6FromGroups(o_.ipv6);
-            isSource = a == pk.ipv6_src;
-            isDest = a == pk.ipv6_dest;
-        }
-        if (!isSource && !isDest) return Filtered;
-        if (isSource) dir = o_.filterIsRemote ? R : Q;
-        if (isDest && !o_.filterIsRemote) dir = R;
-    }
-    if (f.tcp) {
-        if (f.sequence == lastSequence_) return Duplicate;
-        lastSequence_ = f.sequence;
-    }
-    f.packet.tcp = f.tcp;
-    f.packet.tcpSeq = f.sequence;
-    connections_.assign(f.packet);
+    if (directedByFilter(o_, pk) && !addressFilterDirection(o_, pk, dir)) return Filtered;
+    pk.tcp = f.tcp;
+    pk.tcpSeq = pk.payloadSeq = f.sequence;
+    pk.payloadLen = pk.len;
+    connections_.assign(pk);
     return Accepted;
+}
+
+// The run's judgement of a packet the filters accepted.
+bool runTakes(RunSelector& run, const FrameInfo& f, const CapturedPacket& cp, Delivery& d) {
+    const uint8_t* payload = cp.data + f.payloadOffset;
+    return run.take(f.packet, [payload](int32_t i) { return payload[i]; }, d);
 }
 
 bool openCapture(const PcapImport& imp, CaptureFile& cap) {
@@ -253,10 +262,6 @@ std::string portList(std::span<const uint16_t> ports) {
     std::string list;
     for (uint16_t p : ports) list += (list.empty() ? "" : "/") + std::to_string(p);
     return list;
-}
-
-bool directedByFilter(const PcapOptions& o, const internal_ip_packet_type& pk) {
-    return pk.ipType == IPV4 ? o.ipv4Filter : o.ipv6Filter;
 }
 
 // ---- reader
@@ -293,6 +298,9 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
 
     ProgressClock progress;
     PacketSelector selector(imp->filters);
+    // Streaming: what the run will do is counted now, for the summary line at the top of the page.
+    imp->runProtocol = s_.selectedProtocol;
+    RunSelector runSelector(imp->filters, imp->runProtocol);
     CapturedPacket cp;
     int64_t total = 0;
     bool first = true;
@@ -307,6 +315,7 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
             return false;
         }
         if (r == 0) break;
+        ++imp->frames;
         if (first) {
             first = false;
             imp->startMs = cp.timeMs;
@@ -314,25 +323,24 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
         }
         FrameInfo f;
         directionType dir;
-        const auto outcome = selector.take(cp, f, dir);
-        if (outcome == PacketSelector::Filtered) {
+        if (selector.take(cp, f, dir) == PacketSelector::Filtered) {
             ++imp->filteredPackets;
             continue;
         }
-        if (outcome == PacketSelector::Duplicate) {
-            ++imp->duplicatePackets;
-            continue;
-        }
         internal_ip_packet_type& pk = f.packet;
+        pk.frame = imp->frames;
         if (total + pk.len > maxInt32 - 1) {
             s_.messageBox("PCAP file error", "The capture holds more payload than one trace can take; only the first " +
                                                  std::to_string(imp->acceptedPackets) + " IP packets were read.");
             break;
         }
-        pk.dataStart = static_cast<int32_t>(total);
+        pk.dataStart = pk.payloadStart = static_cast<int32_t>(total);
         pk.dataStop = static_cast<int32_t>(total) + pk.len - 1;
         pk.timeMs = cp.timeMs;
-        if (!imp->streamed) {
+        if (imp->streamed) {
+            Delivery d;
+            runTakes(runSelector, f, cp, d);
+        } else {
             const int32_t bt = static_cast<int32_t>(
                 std::clamp<int64_t>(cp.timeMs - imp->startMs, -static_cast<int64_t>(maxInt32) - 1, maxInt32));
             trace.appendPacket(cp.data + f.payloadOffset, pk.len, dir, errFirstByteOfPacket, bt);
@@ -344,6 +352,7 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
     }
     imp->totalBytes = static_cast<int32_t>(total);
     imp->connections = selector.connectionCount();
+    imp->run = runSelector.counts();
     s_.pcapImport = std::move(imp);
     return true;
 }
@@ -365,8 +374,13 @@ bool readCapture(Session& s, CaptureFile& cap, bool opened, std::shared_ptr<Pcap
 class PacketFeed {
 public:
     PacketFeed(Session& s, PcapImport& imp, supported_protocols protocol)
-        : s_(s), imp_(imp), protocol_(protocol), selector_(imp.filters) {}
-    // Gives every held packet its direction; a streamed import opens its capture again.
+        : s_(s),
+          imp_(imp),
+          protocol_(protocol),
+          selector_(imp.filters),
+          run_(imp.filters, protocol) {}
+    // Judges the run's packets (imp.run) and gives every held packet the run
+    // decodes its bytes and direction; a streamed import opens its capture again.
     void start();
     // The number of the next packet, its payload in the trace; false after the last.
     bool next(int32_t& n);
@@ -376,66 +390,123 @@ public:
     void discardBefore(int32_t q, int32_t r, int32_t p);
 
 private:
-    directionType directionOf(const internal_ip_packet_type& pk, directionType filterDir) const {
-        return directedByFilter(imp_.filters, pk) ? filterDir : portDirection(protocol_, pk.sport, pk.dport);
+    directionType directionOf(const internal_ip_packet_type& pk) const {
+        directionType dir;
+        if (directedByFilter(imp_.filters, pk) && addressFilterDirection(imp_.filters, pk, dir)) return dir;
+        return portDirection(protocol_, pk.sport, pk.dport);
     }
+    // A streamed capture read for the counts of a protocol other than the import's.
+    RunCounts countRun() const;
 
     Session& s_;
     PcapImport& imp_;
     supported_protocols protocol_;
     PacketSelector selector_;
+    RunSelector run_;
     CaptureFile cap_;
-    int32_t next_ = 0;  // number of the next packet
+    int32_t next_ = 0;   // held: table index of the next packet; streamed: packets delivered
+    int32_t frame_ = 0;  // streamed: frames read
+    bool done_ = false;
 };
+
+RunCounts PacketFeed::countRun() const {
+    CaptureFile cap;
+    if (!openCapture(imp_, cap)) return {};
+    PacketSelector selector(imp_.filters);
+    RunSelector run(imp_.filters, protocol_);
+    CapturedPacket cp;
+    while (cap.next(cp) == 1) {
+        FrameInfo f;
+        directionType dir;
+        Delivery d;
+        if (selector.take(cp, f, dir) == PacketSelector::Accepted) runTakes(run, f, cp, d);
+    }
+    return run.counts();
+}
 
 void PacketFeed::start() {
     s_.parseStats.rawBytes[Q] = s_.parseStats.rawBytes[R] = 0;
-    next_ = 0;
+    next_ = frame_ = 0;
+    done_ = false;
     if (imp_.streamed) {
         for (TraceStore& t : s_.traceData) t.clear();
         imp_.packets.clear();
         imp_.firstPacket = 0;
-        if (!openCapture(imp_, cap_)) next_ = imp_.acceptedPackets;  // gone since the import: nothing to decode
+        if (imp_.runProtocol != protocol_) {
+            imp_.run = countRun();
+            imp_.runProtocol = protocol_;
+        }
+        if (!openCapture(imp_, cap_)) done_ = true;  // gone since the import: nothing to decode
         return;
     }
-    // A run before may have moved message starts and cleared flags: start over from the packets.
+    // A run before may have moved message starts and cleared flags: start over from the payloads.
     TraceStore& trace = s_.traceData[Q];
-    for (const auto& pk : imp_.packets) {
-        const directionType dir = directionOf(pk, trace.dir(pk.dataStart));
+    int32_t id = 0;
+    for (auto& pk : imp_.packets) {
+        const int32_t end = pk.payloadStart + pk.payloadLen;
+        for (int32_t i = pk.payloadStart; i < end; ++i)
+            if (trace.dir(i) != U) trace.setDir(i, U);
+        trace.setErrorBits(pk.payloadStart, 0);
+        pk.len = pk.payloadLen;
+        pk.tcpSeq = pk.payloadSeq;
+        Delivery d;
+        if (!run_.take(pk, [&trace, &pk](int32_t i) { return trace.value(pk.payloadStart + i); }, d)) {
+            pk.id = -1;
+            pk.len = 0;
+            pk.dataStart = pk.payloadStart;
+            pk.dataStop = pk.dataStart - 1;
+            continue;
+        }
+        pk.id = id++;
+        pk.dataStart = pk.payloadStart + d.skip;
+        pk.len = d.count;
+        pk.dataStop = pk.dataStart + pk.len - 1;
+        pk.tcpSeq = pk.payloadSeq + static_cast<uint32_t>(d.skip);
+        pk.mbap = d.mbap;
+        const directionType dir = directionOf(pk);
         trace.setDir(pk.dataStart, dir);
         trace.setErrorBits(pk.dataStart, errFirstByteOfPacket);
-        for (int32_t i = pk.dataStart + 1; i <= pk.dataStop; ++i)
-            if (trace.dir(i) != U) trace.setDir(i, U);
         s_.parseStats.rawBytes[dir] += pk.len;
     }
+    imp_.run = run_.counts();
 }
 
 bool PacketFeed::next(int32_t& n) {
-    if (next_ >= imp_.acceptedPackets) return false;
     if (!imp_.streamed) {
-        n = next_++;
-        return imp_.packet(n) != nullptr;
+        while (next_ < static_cast<int32_t>(imp_.packets.size())) {
+            n = next_++;
+            if (imp_.packets[static_cast<size_t>(n)].id >= 0) return true;
+        }
+        return false;
     }
+    if (done_ || next_ >= imp_.run.decoded) return false;
     CapturedPacket cp;
     while (cap_.next(cp) == 1) {
+        ++frame_;
         FrameInfo f;
         directionType dir;
-        if (selector_.take(cp, f, dir) != PacketSelector::Accepted) continue;
+        Delivery d;
+        if (selector_.take(cp, f, dir) != PacketSelector::Accepted || !runTakes(run_, f, cp, d)) continue;
         internal_ip_packet_type& pk = f.packet;
         TraceStore& trace = s_.traceData[Q];
-        pk.dataStart = trace.size();
+        pk.frame = frame_;
+        pk.id = next_;
+        pk.dataStart = pk.payloadStart = trace.size();
+        pk.len = d.count;
         pk.dataStop = pk.dataStart + pk.len - 1;
+        pk.tcpSeq += static_cast<uint32_t>(d.skip);
+        pk.mbap = d.mbap;
         pk.timeMs = cp.timeMs;
-        dir = directionOf(pk, dir);
+        dir = directionOf(pk);
         const int32_t bt = static_cast<int32_t>(
             std::clamp<int64_t>(cp.timeMs - imp_.startMs, -static_cast<int64_t>(maxInt32) - 1, maxInt32));
-        trace.appendPacket(cp.data + f.payloadOffset, pk.len, dir, errFirstByteOfPacket, bt);
+        trace.appendPacket(cp.data + f.payloadOffset + d.skip, pk.len, dir, errFirstByteOfPacket, bt);
         imp_.packets.push_back(pk);
         s_.parseStats.rawBytes[dir] += pk.len;
         n = next_++;
         return true;
     }
-    next_ = imp_.acceptedPackets;
+    done_ = true;
     return false;
 }
 
@@ -466,6 +537,19 @@ void PacketFeed::discardBefore(int32_t q, int32_t r, int32_t p) {
 // message is put together in element R: the pending bytes and the packet are
 // copied there (each copy keeps its btime, flags and trace index in
 // trapFileIdx) and decoded from the copy.
+
+// Which framing the Modbus decoder gives the packets of a run.
+std::string modbusFramingText(const ModbusOptions& m, const RunCounts& run) {
+    const char* chosen = m.encoding == ModbusTCP ? "Modbus/TCP" : m.encoding == ModbusASCII ? "ASCII" : "RTU";
+    if (m.encodingGiven) return std::string(" Modbus framing: ") + chosen + ", as given.";
+    const char* other = m.encoding == ModbusASCII ? "ASCII" : "RTU";
+    const int32_t others = run.decoded - run.mbap;
+    std::string t = " Modbus framing:";
+    if (run.mbap > 0) t += " Modbus/TCP (MBAP header) in " + std::to_string(run.mbap) + " packets";
+    if (run.mbap > 0 && others > 0) t += ",";
+    if (others > 0) t += std::string(" ") + other + " in " + std::to_string(others) + " packets without an MBAP header";
+    return run.decoded > 0 ? t + "." : "";
+}
 
 class PcapDriver {
 public:
@@ -518,7 +602,8 @@ std::string PcapDriver::headerText(int32_t n) const {
     const std::string src = v4 ? ipv4Text(pk.ipv4_src, pk.sport) : ipv6Text(pk.ipv6_src, pk.sport);
     const std::string dst = v4 ? ipv4Text(pk.ipv4_dest, pk.dport) : ipv6Text(pk.ipv6_dest, pk.dport);
     return " Source: " + padRight(src, 22, 0) + " Dest: " + padRight(dst, 22, 0) +
-           " len=" + padRight(std::to_string(pk.len), 3, 0) + " ID=" + padRight(std::to_string(n), 5, 0);
+           " len=" + padRight(std::to_string(pk.len), 3, 0) + " ID=" + padRight(std::to_string(pk.id), 5, 0) +
+           " Frame=" + std::to_string(pk.frame);
 }
 
 std::string PcapDriver::summaryText() const {
@@ -531,10 +616,19 @@ std::string PcapDriver::summaryText() const {
     if (!o.ipv4Filter && !o.ipv6Filter && !ports.empty())
         summary += " Direction inferred from ports (to " + portList(ports) + ": query, from " + portList(ports) +
                    ": response).";
-    summary += " Number of IP packets: " + std::to_string(imp_.acceptedPackets);
-    if (imp_.filteredPackets > 0) summary += " (" + std::to_string(imp_.filteredPackets) + " packets skipped by filter)";
-    if (imp_.duplicatePackets > 0)
-        summary += " (" + std::to_string(imp_.duplicatePackets) + " duplicate sequence packets skipped)";
+    const RunCounts& run = imp_.run;
+    summary += " Number of IP packets: " + std::to_string(run.decoded);
+    // Without a filter, frames of other kinds and without payload are other traffic too.
+    const bool filtered = o.ipv4Filter || o.ipv6Filter || o.portFilter;
+    if (filtered && imp_.filteredPackets > 0)
+        summary += " (" + std::to_string(imp_.filteredPackets) + " packets skipped by filter)";
+    const int32_t other = run.otherTraffic + (filtered ? 0 : imp_.filteredPackets);
+    if (other > 0) summary += " (" + std::to_string(other) + " packets of other traffic)";
+    if (run.retransmissions > 0)
+        summary += " (" + std::to_string(run.retransmissions) + " retransmitted packets skipped)";
+    if (run.repeatedBytes > 0)
+        summary += " (" + std::to_string(run.repeatedBytes) + " bytes of overlapping segments sent before skipped)";
+    if (s_.selectedProtocol == protocolMODBUS) summary += modbusFramingText(s_.options.modbus, run);
     return summary;
 }
 
@@ -544,17 +638,19 @@ void PcapDriver::run() {
     s_.traceData[R].clear();
     const std::string summary = summaryText();
     s_.unparsed.clear();
-    s_.addline_with_match_indicator(Q, Q, summary, 0, 0);
+    s_.addline_summary(summary);
     s_.addline_to_unparsed_tab(summary);
     s_.addline_blank();
     s_.addline_to_unparsed_tab("");
-    s_.parseStats.totalBytes = imp_.totalBytes;
+    s_.parseStats.totalBytes = static_cast<int32_t>(imp_.run.bytes);
+    s_.captureStartTime = captureDateTime(imp_.startMs, s_.options.pcap.utcTimes);
 
     ProgressClock progress;
+    const double progressWhole = imp_.streamed ? static_cast<double>(imp_.run.bytes) : imp_.totalBytes;
     int32_t n;
     while (feed_.next(n)) {
         if (progress.due())
-            s_.showProgress("Parsing PCAP file: " + percentText(imp_.packet(n)->dataStart, imp_.totalBytes) +
+            s_.showProgress("Parsing PCAP file: " + percentText(imp_.packet(n)->dataStart, progressWhole) +
                             " percent complete");
         decodePacket(n);
         s_.releaseOutput();
@@ -629,10 +725,13 @@ int32_t PcapDriver::packetOf(directionType zd, int32_t index) const {
 
 std::string PcapDriver::messageHeader(directionType zd, int32_t first) {
     const int32_t n = packetOf(zd, first);
-    const int64_t timeMs = imp_.packet(n)->timeMs;
-    s_.currentTimestamp = captureDateTime(timeMs);
-    const std::string text = captureDateTimeText(timeMs) + headerText(n);
-    s_.addline_timestamp(text, Q, s_.currentTimestamp);
+    const internal_ip_packet_type& pk = *imp_.packet(n);
+    const bool utc = s_.options.pcap.utcTimes;
+    s_.currentTimestamp = captureDateTime(pk.timeMs, utc);
+    s_.modbusTcpFraming = pk.mbap;
+    const std::string text = captureDateTimeText(pk.timeMs, utc) + headerText(n);
+    // Time gaps are measured on the capture's own clock, whatever the zone shown.
+    s_.addline_timestamp(text, Q, captureDateTime(pk.timeMs));
     return text;
 }
 
@@ -724,7 +823,7 @@ std::string directionRuleText(const PcapOptions& o, supported_protocols p) {
                                           (o.ipv4Filter ? "IPv6" : "IPv4") + " packets are skipped)";
     else if (!ports.empty())
         t = "Direction: inferred from ports: to " + portList(ports) + " a query, from " + portList(ports) +
-            " a response, others a query";
+            (o.portFilter ? " a response, others a query" : " a response; other traffic is not decoded");
     else
         t = "Direction: every packet a query (no address filter, and the protocol has no server port)";
     return t;
@@ -767,6 +866,13 @@ int32_t packetRunEnd(const Session& s, int32_t index, int32_t& packetNumber) {
     if (index > it->dataStop) return -1;
     packetNumber = imp.firstPacket + static_cast<int32_t>(it - packets.begin());
     return it->dataStop;
+}
+
+const internal_ip_packet_type* packetOfByte(const Session& s, directionType zd, int32_t index) {
+    if (zd == R) index = s.traceByte(R, index).trapFileIdx;  // a copy: the byte's place in the capture
+    int32_t n;
+    if (packetRunEnd(s, index, n) < 0) return nullptr;
+    return s.pcapImport->packet(n);
 }
 
 void parsePcapTrace(Session& s, ProtocolDecoder& decoder) {

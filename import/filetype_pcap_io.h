@@ -17,19 +17,23 @@
 #include "core/definitions.h"
 #include "core/options.h"
 #include "import/ipUtils.h"
+#include "import/runSelection.h"
 
 namespace pex {
 
 class Session;
 class ProtocolDecoder;
 
-// One accepted packet.
+// One packet kept by the import: a TCP or UDP payload that passed the filters.
 struct internal_ip_packet_type {
     uint16_t sport = 0;
     uint16_t dport = 0;
-    int32_t len = 0;        // payload bytes
-    int32_t dataStart = 0;  // trace index of the first payload byte
-    int32_t dataStop = 0;   // trace index of the last payload byte
+    // The payload bytes a decode run delivers (all of them unless part was
+    // delivered before): their count and trace indexes. A packet the run does
+    // not decode delivers none (dataStop = dataStart - 1).
+    int32_t len = 0;
+    int32_t dataStart = 0;
+    int32_t dataStop = 0;
     ip_type ipType = IPV4;
     ipv4_address ipv4_src, ipv4_dest;
     ipv6_address ipv6_src, ipv6_dest;
@@ -40,22 +44,33 @@ struct internal_ip_packet_type {
     int32_t connection = 0;
     uint8_t connectionSide = 0;
     bool tcp = false;
-    uint32_t tcpSeq = 0;  // TCP: sequence number of the first payload byte
+    uint32_t tcpSeq = 0;  // TCP: sequence number of the first byte delivered
+    int32_t frame = 0;    // the frame's number in the file, counted from 1 over every frame (as tshark does)
+    int32_t id = -1;      // number among the packets the run decodes; -1: not decoded
+    bool mbap = false;    // the bytes delivered carry Modbus/TCP framing
+    // The whole payload as the import kept it.
+    int32_t payloadStart = 0;
+    int32_t payloadLen = 0;
+    uint32_t payloadSeq = 0;
 };
 
 // What the reader leaves for the driver.
 struct PcapImport {
-    // The accepted packets held: all of them, or (streaming) those from
+    // The packets held: all those kept, or (streaming) those of the run from
     // number firstPacket on.
     std::deque<internal_ip_packet_type> packets;
     int32_t firstPacket = 0;
-    int32_t acceptedPackets = 0;
-    int32_t filteredPackets = 0;   // other kinds, no payload, or refused by a filter
-    int32_t duplicatePackets = 0;  // TCP packets repeating the last sequence number
-    int32_t totalBytes = 0;        // payload bytes in the trace
+    int32_t frames = 0;            // frames in the file
+    int32_t acceptedPackets = 0;   // packets kept: TCP or UDP payload that passed the filters
+    int32_t filteredPackets = 0;   // the other frames: other kinds, no payload, or refused by a filter
+    int32_t totalBytes = 0;        // payload bytes kept
     int32_t connections = 0;       // connections numbered in the packet table
     int64_t startMs = 0;           // time of the first record, ms since 1970-01-01
     PcapOptions filters;           // the filters the capture was read with
+    // What the last decode run did with the packets kept. A streamed import
+    // counts it ahead for the protocol chosen when the file was read.
+    RunCounts run;
+    supported_protocols runProtocol = protocolHEXASCII;
     // Streaming: the capture read again by the driver (file, or bytes in memory).
     bool streamed = false;
     std::string fileName;
@@ -68,7 +83,7 @@ struct PcapImport {
 // The well-known server ports of a protocol (none for most serial protocols).
 std::span<const uint16_t> serverPorts(supported_protocols p);
 // Direction of a packet that no address filter directs: from a server port a
-// response, to one a query; between other ports (or two server ports) a query.
+// response, to one a query; between two server ports a query.
 directionType portDirection(supported_protocols p, uint16_t sport, uint16_t dport);
 
 // Which rule gives packets their direction, in words (the pcap settings dialog).
@@ -88,5 +103,8 @@ void parsePcapTrace(Session& s, ProtocolDecoder& decoder);
 // Last index of the packet run holding trace index `index`, and its packet
 // number (index in the packet table); -1 and packet 0 when no packet holds it.
 int32_t packetRunEnd(const Session& s, int32_t index, int32_t& packetNumber);
+// The packet of the last run that delivered trace index `index` (of element
+// Q, or its copy in R), or nullptr.
+const internal_ip_packet_type* packetOfByte(const Session& s, directionType zd, int32_t index);
 
 }  // namespace pex

@@ -110,7 +110,7 @@ void TrapDriver::run() {
     const std::string summary = std::string("MS: Trap file converted using ") +
                                 (imp_.rtuIsRemote ? "RTU-as-Remote" : "RTU-as-Master") +
                                 " mode. Data byte count: " + std::to_string(imp_.recordCount);
-    s_.addline_with_match_indicator(Q, Q, summary, 0, 0);
+    s_.addline_summary(summary);
     s_.addline_to_unparsed_tab(summary);
     s_.addline_blank();
     s_.addline_to_unparsed_tab("");

@@ -131,6 +131,12 @@ std::vector<Binding> bindings(Options& o, ShellSettings& sh) {
                      if (readInt(v, x) && (x == 0 || x == 1)) p.filterIsRemote = x == 1;
                  },
                  [&p] { return std::string(p.filterIsRemote ? "1" : "0"); }});
+    b.push_back({"PCAP", "TimeZoneRG.ItemIndex",
+                 [&p](const std::string& v) {
+                     long x;
+                     if (readInt(v, x) && (x == 0 || x == 1)) p.utcTimes = x == 1;
+                 },
+                 [&p] { return std::string(p.utcTimes ? "1" : "0"); }});
     b.push_back(boolKey("PCAP", "ipv4FilterCB.Checked", p.ipv4Filter));
     b.push_back(boolKey("PCAP", "ipv6FilterCB.Checked", p.ipv6Filter));
     for (size_t w = 0; w < 8; ++w) {

@@ -67,7 +67,7 @@ int32_t AbcipDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t
     dir_ = request_ ? Q : R;
     const int32_t count = takeMessage(zd, firstIndex, available);
     s.emitHexBlock(zd, blockDir, firstIndex, "", count);
-    decodeMessage(firstIndex);
+    decodeMessage();
     return firstIndex + count;
 }
 
@@ -157,19 +157,19 @@ bool AbcipDecoder::statusField(int& p, int limit, int size, std::string_view lab
 
 // ---- envelopes
 
-void AbcipDecoder::decodeMessage(int32_t first) {
+void AbcipDecoder::decodeMessage() {
     if (n_ < 2) return;  // a lone byte shows only its hex line
     const auto word = static_cast<uint16_t>(num(0, 2));
     const std::string side = request_ ? "[QUERY] " : "[REPLY] ";
     if (word == df1Ack) {
-        fieldLine(first, 0, 2, side + "DF1 ACK");
+        fieldLine(0, 0, 2, side + "DF1 ACK");
         return;
     }
     if (word == df1Stx) {
         df1Frame();
         return;
     }
-    fieldLine(first, 0, 2, side + "SCC '" + std::string(commandName(word)) + "'");
+    fieldLine(0, 0, 2, side + "SCC '" + std::string(commandName(word)) + "'");
     int p = 2;
     switch (word) {
         case cmdRegisterSession:

@@ -41,7 +41,7 @@ private:
     bool statusField(int& p, int limit, int size, std::string_view label);
 
     // Envelopes.
-    void decodeMessage(int32_t first);
+    void decodeMessage();
     bool encapsulationHeader(int& p);
     void sendRRData(int p);
     void sendUnitData(int p);

@@ -94,6 +94,9 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
     base_ = first;
     avail_ = span;
     encoding_ = s.options.modbus.encoding;
+    // A capture's packets carry their own framing unless the encoding was given.
+    if (s.LoadedFileType == filetypePCAP && !s.options.modbus.encodingGiven)
+        encoding_ = s.modbusTcpFraming ? ModbusTCP : encoding_ == ModbusTCP ? ModbusRTU : encoding_;
     checkLen_ = encoding_ == ModbusTCP ? 0 : s.options.modbus.checkLRC ? 1 : 2;
     const bool query = dir_ != R;
 

@@ -105,7 +105,7 @@ TEST(AbcipDf1, FrameEndsAfterItsBcc) {
     const auto page = decodeAbcip(s, "Q: 10 02 07 01 10 03 5F 10 06\n");
     expectLines(page, {padRight("10 02 07 01 10 03 5F", 60, 0), F(0, "10 02", "DF1 Start Message"),
                        F(2, "07", "Destination '7'"), F(3, "01", "Source '1'"), F(4, "10 03", "DF1 Ending"),
-                       F(6, "5F", "BCC '95'"), " ", padRight("10 06", 60, 0), F(7, "10 06", "[QUERY] DF1 ACK"), " "});
+                       F(6, "5F", "BCC '95'"), " ", padRight("10 06", 60, 0), F(0, "10 06", "[QUERY] DF1 ACK"), " "});
 }
 
 // ---- encapsulation
@@ -118,11 +118,11 @@ TEST(AbcipEncapsulation, SessionCommandsAndOtherFirstWords) {
     Session s;
     expectLines(decodeAbcip(s, traceText('Q', reg) + traceText('R', reg) + traceText('Q', unreg) +
                                    traceText('Q', identity) + traceText('R', unknown)),
-                lines({hexLines(reg), encapLines(true, 0, "65 00", "Register Session", 4),
+                lines({hexLines(reg), encapLines(true, "65 00", "Register Session", 4),
                        {F(24, "01 00", "Protocol Version '1'"), F(26, "00 00", "Options Flags '0'"), " "},
-                       hexLines(reg), encapLines(false, 0, "65 00", "Register Session", 4),
+                       hexLines(reg), encapLines(false, "65 00", "Register Session", 4),
                        {F(24, "01 00", "Protocol Version '1'"), F(26, "00 00", "Options Flags '0'"), " "},
-                       hexLines(unreg), encapLines(true, 0, "66 00", "UnRegister Session", 0), {" "},
+                       hexLines(unreg), encapLines(true, "66 00", "UnRegister Session", 0), {" "},
                        hexLines(identity), {F(0, "63 00", "[QUERY] SCC 'List Identity'"), " "},
                        hexLines(unknown), {F(0, "01 00", "[REPLY] SCC 'Unknown Service Command Code'"), " "}}));
 }
@@ -168,8 +168,8 @@ TEST(AbcipSendUnitData, SingleReadTagAndItsReply) {
     const Bytes r = sendUnitData(speedValues);
     Session s;
     expectLines(decodeAbcip(s, traceText('Q', q) + traceText('R', r)),
-                lines({hexLines(q), sendUnitDataLines(true, 0, readSpeed.size()), readSpeedLines, {" "},
-                       hexLines(r), sendUnitDataLines(false, 0, speedValues.size()), speedValueLines, {" "}}));
+                lines({hexLines(q), sendUnitDataLines(true, readSpeed.size()), readSpeedLines, {" "},
+                       hexLines(r), sendUnitDataLines(false, speedValues.size()), speedValueLines, {" "}}));
 }
 
 // A reply whose CIP message does not start with a reply code ends after the
@@ -178,7 +178,7 @@ TEST(AbcipSendUnitData, CodeAt46DecidesTheMessage) {
     Session s;
     auto tail = [&](char dir, const Bytes& cip) {
         const auto page = decodeAbcip(s, traceText(dir, sendUnitData(cip)));
-        const size_t header = hexLines(sendUnitData(cip)).size() + sendUnitDataLines(dir == 'Q', 0, 0).size();
+        const size_t header = hexLines(sendUnitData(cip)).size() + sendUnitDataLines(dir == 'Q', 0).size();
         return std::vector<std::string>(page.begin() + static_cast<long>(header), page.end());
     };
     expectLines(tail('R', {0x4C, 0x00}), {" "}, "request code in a reply");
@@ -211,7 +211,7 @@ TEST(AbcipSendUnitData, MultipleServicePacketWithAnUnknownServiceBetweenReadTags
     const Bytes q = sendUnitData(cip);
     Session s;
     expectLines(decodeAbcip(s, traceText('Q', q)),
-                lines({hexLines(q), sendUnitDataLines(true, 0, cip.size()), multipleRequestLines(46, 3),
+                lines({hexLines(q), sendUnitDataLines(true, cip.size()), multipleRequestLines(46, 3),
                        {
                            F(54, "08 00", "Offset '8' for service '1'"),
                            F(56, "10 00", "Offset '16' for service '2'"),
@@ -252,7 +252,7 @@ TEST(AbcipSendUnitData, BadServiceOffsets) {
     const Bytes q = sendUnitData(cip);
     Session s;
     expectLines(decodeAbcip(s, traceText('Q', q)),
-                lines({hexLines(q), sendUnitDataLines(true, 0, cip.size()), multipleRequestLines(46, 3),
+                lines({hexLines(q), sendUnitDataLines(true, cip.size()), multipleRequestLines(46, 3),
                        {
                            F(54, "08 00", "Offset '8' for service '1'"),
                            F(56, "FF 00", "Offset '255' for service '2'"),
@@ -449,17 +449,18 @@ TEST(AbcipSendRRData, MessagesWithoutUnconnectedSend) {
 
 // ---- framing
 
-// Register Session, a Send Unit Data and UnRegister Session back to back in one block.
+// Register Session, a Send Unit Data and UnRegister Session back to back in one
+// block; each counts its offsets from its own first byte.
 TEST(AbcipFraming, ThreeMessagesInOneBlock) {
     const Bytes reg = encap(101, {0x01, 0x00, 0x00, 0x00});
     const Bytes read = sendUnitData(readSpeed);
     const Bytes unreg = encap(102, {});
     Session s;
     const auto page = decodeAbcip(s, traceText('Q', join({reg, read, unreg})));
-    expectLines(page, lines({hexLines(reg), encapLines(true, 0, "65 00", "Register Session", 4),
+    expectLines(page, lines({hexLines(reg), encapLines(true, "65 00", "Register Session", 4),
                              {F(24, "01 00", "Protocol Version '1'"), F(26, "00 00", "Options Flags '0'"), " "},
-                             hexLines(read), sendUnitDataLines(true, 28, readSpeed.size()), readSpeedLines, {" "},
-                             hexLines(unreg), encapLines(true, 86, "66 00", "UnRegister Session", 0), {" "}}));
+                             hexLines(read), sendUnitDataLines(true, readSpeed.size()), readSpeedLines, {" "},
+                             hexLines(unreg), encapLines(true, "66 00", "UnRegister Session", 0), {" "}}));
     EXPECT_EQ(s.parseStats.totalMessages[Q], 3);
     EXPECT_EQ(s.parseStats.totalMessages[X], 0);
     // Each hex line refers to its own bytes of the block.
@@ -491,7 +492,7 @@ TEST(AbcipFraming, MessageOver1024Bytes) {
     ASSERT_NE(at, page.end());
     EXPECT_EQ(*(at + 1), " ");
     EXPECT_EQ(*(at + 2), padRight("66 00 00 00 78 56 34 12 00 00 00 00 01 00 00 00 00 00 00 80 ", 60, 0));
-    EXPECT_EQ(*(at + 4), F(1252, "66 00", "[REPLY] SCC 'UnRegister Session'"));
+    EXPECT_EQ(*(at + 4), F(0, "66 00", "[REPLY] SCC 'UnRegister Session'"));
     EXPECT_EQ(s.parsed.row(static_cast<int32_t>(at - page.begin() + 2)).LineIndex, 1252);
 }
 
@@ -500,7 +501,7 @@ TEST(AbcipFraming, MessageOver1024Bytes) {
 TEST(AbcipFraming, ShortMessageAtEachFieldBoundary) {
     const Bytes full = sendUnitData(readSpeed);
     const auto fixedFields =
-        lines({sendUnitDataLines(true, 0, readSpeed.size()), {readSpeedLines[0], readSpeedLines[1]}});
+        lines({sendUnitDataLines(true, readSpeed.size()), {readSpeedLines[0], readSpeedLines[1]}});
     // Offset past the field of an expected line, from its index and hex columns.
     auto fieldEnd = [](const std::string& line) {
         const size_t used = line.substr(10, 25).find_last_not_of(' ');

@@ -62,10 +62,10 @@ inline Bytes encap(uint16_t command, const Bytes& data, uint32_t status = 0) {
 }
 
 // Expected lines of that header (offsets 0-23); a reply has no options line.
-inline std::vector<std::string> encapLines(bool request, int first, const std::string& command, const std::string& name,
+inline std::vector<std::string> encapLines(bool request, const std::string& command, const std::string& name,
                                            unsigned length) {
     std::vector<std::string> out = {
-        F(first, command, std::string(request ? "[QUERY]" : "[REPLY]") + " SCC '" + name + "'"),
+        F(0, command, std::string(request ? "[QUERY]" : "[REPLY]") + " SCC '" + name + "'"),
         F(2, hexOf(le16(length)), "CS rdata Length '" + std::to_string(length) + "'"),
         F(4, "78 56 34 12", "Session Handle '305419896'"),
         F(8, "00 00 00 00", "Status 'OK, no error'"),
@@ -93,10 +93,10 @@ inline Bytes sendUnitData(const Bytes& cip) {
                             le16(static_cast<unsigned>(cip.size() + 2)), {0x07, 0}, cip}));
 }
 
-inline std::vector<std::string> sendUnitDataLines(bool request, int first, size_t cipSize) {
+inline std::vector<std::string> sendUnitDataLines(bool request, size_t cipSize) {
     const auto total = static_cast<unsigned>(22 + cipSize);
     const auto block = static_cast<unsigned>(cipSize + 2);
-    return lines({encapLines(request, first, "70 00", "Send Unit Data", total), cpfLines("A1 00", "161", "04 00", "4"),
+    return lines({encapLines(request, "70 00", "Send Unit Data", total), cpfLines("A1 00", "161", "04 00", "4"),
                   {
                       F(36, "01 00 00 80", "Connection ID '2147483649'"),
                       F(40, "B1 00", "Data Type ID '177' (Connected Item)"),
@@ -114,7 +114,7 @@ inline Bytes sendRRData(const Bytes& cip) {
 inline std::vector<std::string> sendRRDataLines(bool request, size_t cipSize) {
     const auto total = static_cast<unsigned>(16 + cipSize);
     const auto block = static_cast<unsigned>(cipSize);
-    return lines({encapLines(request, 0, "6F 00", "Send RRData", total), cpfLines("00 00", "0", "00 00", "0"),
+    return lines({encapLines(request, "6F 00", "Send RRData", total), cpfLines("00 00", "0", "00 00", "0"),
                   {
                       F(36, "B2 00", "Data Type ID '178' (Unconnected Item)"),
                       F(38, hexOf(le16(block)), "Data block_size '" + std::to_string(block) + "'"),

@@ -32,12 +32,19 @@ private slots:
         QCOMPARE(d.ipv4, (std::array<uint8_t, 4>{192, 168, 0, 0}));
         QCOMPARE(int(d.port), 23);
         QVERIFY(!d.filterIsRemote && !d.ipv4Filter && !d.ipv6Filter && !d.portFilter);
+        // capture times in local time unless UTC is chosen
+        QVERIFY(!d.utcTimes);
+        QCOMPARE(f.TimeZoneRG->title(), QString("Capture times"));
+        QCOMPARE(f.TimeZoneRG->item(0)->text(), QString("Local time, with the zone"));
+        QCOMPARE(f.TimeZoneRG->item(1)->text(), QString("UTC"));
 
         PcapOptions p;
         p.ipv6Filter = true;
         p.ipv6 = {0x2001, 0xDB8, 0, 0, 0, 0, 0, 0x1};
         p.filterIsRemote = true;
+        p.utcTimes = true;
         f.loadFrom(p);
+        QCOMPARE(f.TimeZoneRG->itemIndex(), 1);
         // word7 is the leftmost group
         QCOMPARE(f.findChild<QLineEdit*>("word7")->text(), QString("2001"));
         QCOMPARE(f.findChild<QLineEdit*>("word6")->text(), QString("DB8"));
@@ -48,7 +55,7 @@ private slots:
         QCOMPARE(back.ipv6[6], uint16_t(0xFFFF));
         QCOMPARE(back.ipv6[0], uint16_t(0x2001));
         QCOMPARE(int(back.ipv4[0]), 255);
-        QVERIFY(back.filterIsRemote && back.ipv6Filter);
+        QVERIFY(back.filterIsRemote && back.ipv6Filter && back.utcTimes);
         // the hex edits take at most four hexadecimal digits
         QLineEdit* w0 = f.findChild<QLineEdit*>("word0");
         w0->clear();

@@ -207,43 +207,53 @@ private slots:
         }
     }
 
-    void byteInspectorPcapLine() {
+    void byteInspectorCaptureLines() {
+        // A Modbus/TCP poll and its answer, the answer cut after its unit byte: 30 and 75 ms after the poll.
+        apptest::ModbusPoll m;
+        test::PacketSpec& head = m.answer;
+        head.payload = {0, 1, 0, 0, 0, 5, 1};
+        head.usec += 30000;
+        test::PacketSpec tail = head;
+        tail.payload = {3, 2, 0, 0x11};
+        tail.seq = 507;
+        tail.usec += 45000;
         apptest::Env env;
         auto w = env.window();
-        Session& s = w->session();
-        s.LoadedFileType = filetypePCAP;
-        s.traceData[Q].clear();
-        for (int32_t i = 0; i < 70; ++i) {
-            byteRecord b;
-            b.binaryV = uint8_t(i);
-            b.trapFileIdx = i;
-            b.btime = i == 41 ? 1100 : i == 42 ? 1130 : i == 43 ? 1175 : 1000 + i;
-            b.errorBits = i == 42 ? errFirstByteOfPacket : 0;
-            s.traceData[Q].append(b);
-        }
-        s.addline_blank();
-        addBytesLine(s, Q, "28 29 2A 2B 2C 2D 2E 2F  query", 40, 8);
-        w->parsedPage()->modelChanged();
+        QVERIFY(apptest::openModbusCapture(env, *w, {m.poll, head, tail}));
+        const Session& s = w->session();
+        auto lineStarting = [&](const std::string& head) {
+            for (int32_t i = 0; i < s.parsed.lineCount(); ++i)
+                if (OutputPage::plainText(s.parsed.line(i)).rfind(head, 0) == 0) return i;
+            return -1;
+        };
+        const int32_t query = lineStarting("00 01 00 00 00 06"), answer = lineStarting("00 01 00 00 00 05"),
+                      unit = lineStarting("01 03 02");
+        QVERIFY(query >= 0 && answer >= 0 && unit >= 0);
 
-        // third hex cell of the query line (visible columns 6..8)
-        w->parsedPage()->setCaretColumn(1, 7);
-        QCOMPARE(w->statusText(), QString("Hex 2A Decimal 42 Time 1130ms.  char before 30ms.  char after 45ms. "
-                                          "Direction Q. Byte # 43.  FIRST BYTE OF IP PACKET"));
-        // the cell after the #3 marker: bytes 7..9 of the stored line
+        // The first byte of each packet, whatever its direction; a query line has its #3 marker first.
+        w->parsedPage()->setCaretColumn(query, 1);
+        QCOMPARE(w->statusText(), QString("Hex 00 Decimal 0 Time 0ms.  char before 0ms.  char after 0ms. "
+                                          "Direction Q. Byte # 1.  FIRST BYTE OF IP PACKET"));
+        w->parsedPage()->setCaretColumn(answer, 0);
+        QCOMPARE(w->statusText(), QString("Hex 00 Decimal 0 Time 30ms.  char before 30ms.  char after 0ms. "
+                                          "Direction R. Byte # 13.  FIRST BYTE OF IP PACKET"));
+        // The cell of the answer's second packet: its flag marks the cell too.
+        w->parsedPage()->setCaretColumn(unit, 3);
+        QCOMPARE(w->statusText(), QString("Hex 03 Decimal 3 Time 75ms.  char before 45ms.  char after 0ms. "
+                                          "Direction R. Byte # 20.  FIRST BYTE OF IP PACKET"));
         QCOMPARE(w->parsedPage()->highlights().size(), size_t(1));
-        QCOMPARE(w->parsedPage()->highlights()[0].first, 7);
-        QCOMPARE(w->parsedPage()->highlights()[0].last, 9);
-
-        // first cell: no errors
-        w->parsedPage()->setCaretColumn(1, 0);
-        QVERIFY(w->statusText().startsWith("Hex 28 Decimal 40 Time 1040ms.  char before 1ms."));
-        QVERIFY(w->statusText().endsWith(". Byte # 41.  No errors"));
+        QCOMPARE(w->parsedPage()->highlights()[0].first, 3);
+        QCOMPARE(w->parsedPage()->highlights()[0].last, 5);
+        QVERIFY(s.parsed.row(unit).HasError);
+        w->parsedPage()->setCaretColumn(unit, 6);
+        QVERIFY(w->statusText().endsWith("Direction R. Byte # 21.  No errors"));
+        QVERIFY(!w->statusText().contains("Direction Q"));
 
         // past the line's bytes, and on a line without bytes
-        w->parsedPage()->setCaretColumn(1, 26);
+        w->parsedPage()->setCaretColumn(unit, 26);
         QCOMPARE(w->statusText(), QString(" ---"));
         QVERIFY(w->parsedPage()->highlights().empty());
-        w->parsedPage()->setCaretColumn(1, 3);
+        w->parsedPage()->setCaretColumn(unit, 3);
         w->parsedPage()->setCaretColumn(0, 0);
         QCOMPARE(w->statusText(), QString(" ---"));
         QVERIFY(w->parsedPage()->highlights().empty());

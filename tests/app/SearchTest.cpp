@@ -409,6 +409,48 @@ private slots:
         QVERIFY(matchLines(w->session().parsed).empty());
     }
 
+    void captureSearchWithoutAMatch() {
+        apptest::ModbusPoll m;
+        m.answer.payload = {0, 1, 0, 0, 0, 5, 1, 3, 2, 0, 0x11};
+        apptest::Env env;
+        auto w = env.window();
+        QVERIFY(apptest::openModbusCapture(env, *w, {m.poll, m.answer}));
+        QString rtu = "77";
+        w->dialogHook = [&rtu](QDialog* d) {
+            if (auto* f = qobject_cast<TmodSearchForm*>(d)) {
+                f->RTUsearch->RTUsearchRG->setItemIndex(1);
+                f->RTUsearch->RTUedit->setText(rtu);
+            }
+            d->accept();
+            return int(QDialog::Accepted);
+        };
+        int beeps = 0;
+        w->beepHook = [&beeps] { ++beeps; };
+        w->findChild<QAction*>("ProtocolSearch1")->trigger();
+        QCOMPARE(env.messages.last(), qMakePair(QString("Protocol Search"), QString("No match found.")));
+        const OutputPage& page = w->session().parsed;
+        for (const auto& r : page.ranges()) QVERIFY(r.role != BackgroundRole::Match);
+        QVERIFY(OutputPage::plainText(page.line(0)).rfind("MS: .pcap file loaded.", 0) == 0);
+
+        // F3 and Shift+F3 find nothing to go to: the caret stays.
+        const int32_t from = page.lineCount() - 2;
+        w->parsedPage()->setCaretColumn(from, 0);
+        w->findChild<QAction*>("BackwardMatch1")->trigger();
+        QCOMPARE(w->parsedPage()->caret().line, from);
+        w->parsedPage()->setCaretColumn(1, 0);
+        w->findChild<QAction*>("ForwardMatch1")->trigger();
+        QCOMPARE(w->parsedPage()->caret().line, 1);
+        QCOMPARE(beeps, 2);
+
+        // RTU 1: the poll and the answer, not the summary.
+        rtu = "1";
+        w->findChild<QAction*>("ProtocolSearch1")->trigger();
+        QCOMPARE(env.messages.last(), qMakePair(QString("Protocol Search"), successText));
+        const std::vector<int32_t> matches = matchLines(w->session().parsed);
+        QCOMPARE(int(matches.size()), 2);
+        QVERIFY(matches[0] > 0);
+    }
+
     void unsupportedProtocols() {
         apptest::Env env;
         auto w = windowWith(env, protocolDNP, dnpTrace);

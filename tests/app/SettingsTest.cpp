@@ -40,6 +40,7 @@ private slots:
                     p->word[7]->setText("fe80");
                     p->MasterOrRemoteSelect->setItemIndex(1);
                     p->portFilterEdit->setValue(502);
+                    p->TimeZoneRG->setItemIndex(1);
                 }
                 if (auto* t = qobject_cast<app::Tfiletype_trap_config_form*>(d)) {
                     t->TrapFileModeRG->setItemIndex(1);
@@ -76,7 +77,7 @@ private slots:
              {"byte1Edit.Text", "byte2edit.Text", "byte3edit.Text", "byte4edit.Text", "portFilterCB.Checked",
               "portFilterEdit.Text", "MasterOrRemoteSelect.ItemIndex", "ipv4FilterCB.Checked", "ipv6FilterCB.Checked",
               "word0.Text", "word1.Text", "word2.Text", "word3.Text", "word4.Text", "word5.Text", "word6.Text",
-              "word7.Text"}},
+              "word7.Text", "TimeZoneRG.ItemIndex"}},
             {"TrapFile",
              {"TrapFileModeRG.ItemIndex", "extraDNPparsingCB.Checked", "intercharacterTimeoutEdit.Value",
               "intercharacterWarningEdit.Value", "useICtimeoutCB.Checked"}},
@@ -105,11 +106,13 @@ private slots:
         QCOMPARE(int(o.pcap.ipv6[0]), 0xFE80);
         QVERIFY(o.pcap.filterIsRemote);
         QCOMPARE(int(o.pcap.port), 502);
+        QVERIFY(o.pcap.utcTimes);
         QVERIFY(o.trap.rtuIsRemote);
         QCOMPARE(o.trap.icTimeoutMs, 350);
         QVERIFY(o.trap.useICtimeoutForDnp);
         // the dialogs open with the stored values
         QCOMPARE(w->pcapForm()->portFilterEdit->value(), 502);
+        QCOMPARE(w->pcapForm()->TimeZoneRG->itemIndex(), 1);
         QCOMPARE(w->trapForm()->intercharacterTimeoutEdit->value(), 350);
         QCOMPARE(w->colorsForm()->MasterColor->selected(), 0xFF0000u);
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/captures.h"
 #include "app/MainUnit.h"
 #include "settings/IniFile.h"
 
@@ -67,6 +68,30 @@ struct Env {
         return ini;
     }
 };
+
+// A Modbus/TCP poll of holding register 10 of unit 1 (10.0.0.1 to 10.0.0.2:502),
+// and the answer's first segment: the answer's payload is to be set.
+struct ModbusPoll {
+    pex::test::PacketSpec poll, answer;
+    ModbusPoll() {
+        poll.payload = {0, 1, 0, 0, 0, 6, 1, 3, 0, 10, 0, 1};
+        answer = poll;
+        std::swap(answer.src4, answer.dst4);
+        std::swap(answer.sport, answer.dport);
+        answer.seq = 500;
+    }
+};
+
+// Writes the packets as a capture, opens it with Modbus chosen and decodes it.
+inline bool openModbusCapture(Env& env, pex::app::TMainForm& w, const std::vector<pex::test::PacketSpec>& packets) {
+    pex::test::PcapWriter cap;
+    for (const auto& p : packets) cap.add(p);
+    w.selectProtocol(pex::protocolMODBUS);
+    const QByteArray bytes(reinterpret_cast<const char*>(cap.bytes.data()), qsizetype(cap.bytes.size()));
+    if (!w.loadFile(env.writeFile("poll.pcap", bytes))) return false;
+    w.decode();
+    return true;
+}
 
 inline QString exampleFile(const char* name) { return QString(PEX_SOURCE_DIR "/examples/") + name; }
 

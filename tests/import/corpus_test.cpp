@@ -16,22 +16,26 @@ namespace {
 
 const std::filesystem::path corpus = std::filesystem::path(PEX_CORPUS_DIR) / "pcap";
 
-// Accepted, filtered and duplicate packets and payload bytes, counted from
-// tshark fields (eth.type, ip.proto, ipv6.nxt, tcp.len, tcp.seq_raw, udp.length)
-// with the import's rules: TCP or UDP over IPv4 or IPv6 with payload, a TCP
-// sequence number equal to the last accepted one skipped.
+// Frames, packets kept, frames left out, retransmitted segments and payload
+// bytes kept, counted from tshark fields (eth.type, ip.proto, ipv6.nxt,
+// tcp.len, tcp.stream, tcp.seq_raw, udp.length) with the import's rules: TCP
+// or UDP over IPv4 or IPv6 with payload kept; a segment whose sequence range
+// its stream (connection and direction) delivered before is a retransmission.
 struct Expected {
     const char* file;
-    int32_t accepted, filtered, duplicates, bytes;
+    int32_t frames, kept, filtered, retransmissions, bytes;
 };
 const Expected expected[] = {
-    {"dnp3-tcp-1.pcap", 117, 97, 0, 3172},         {"dnp3-tcp-2.pcap", 800, 562, 9, 40652},
-    {"dnp3-udp-1.pcap", 23, 0, 0, 4418},           {"enip-cip-1.pcap", 7917, 2963, 0, 1313838},
-    {"enip-cip-2.pcap", 359, 141, 0, 45462},       {"enip-cip-3.pcap", 11926, 142, 0, 742471},
-    {"iec104-1.pcap", 64, 41, 0, 2677},            {"iec104-2.pcap", 325, 491, 0, 27592},
-    {"iec104-3.pcap", 217, 139, 1, 3017},          {"modbus-tcp-1.pcap", 11889, 3498, 0, 392384},
-    {"modbus-tcp-2.pcap", 50, 68, 0, 1469},        {"modbus-tcp-3.pcap", 7943, 4353, 0, 87795},
+    {"dnp3-tcp-1.pcap", 214, 117, 97, 0, 3172},         {"dnp3-tcp-2.pcap", 1371, 809, 562, 43, 40661},
+    {"dnp3-udp-1.pcap", 23, 23, 0, 0, 4418},            {"enip-cip-1.pcap", 10880, 7917, 2963, 0, 1313838},
+    {"enip-cip-2.pcap", 500, 359, 141, 0, 45462},       {"enip-cip-3.pcap", 12068, 11926, 142, 0, 742471},
+    {"iec104-1.pcap", 105, 64, 41, 0, 2677},            {"iec104-2.pcap", 816, 325, 491, 18, 27592},
+    {"iec104-3.pcap", 357, 218, 139, 1, 3033},          {"modbus-tcp-1.pcap", 15387, 11889, 3498, 8, 392384},
+    {"modbus-tcp-2.pcap", 118, 50, 68, 0, 1469},        {"modbus-tcp-3.pcap", 12296, 7943, 4353, 0, 87795},
 };
+// tshark flags 8 of the retransmissions of modbus-tcp-1 and the one of
+// iec104-3 as such; the 43 of dnp3-tcp-2 and 18 of iec104-2 are TCP
+// keep-alives, which repeat the last byte sent.
 
 TEST(PcapCorpus, DecodesWithoutAStrayByte) {
     if (!std::filesystem::is_directory(corpus))
@@ -48,14 +52,19 @@ TEST(PcapCorpus, DecodesWithoutAStrayByte) {
         s.selectedProtocol = protocolHEXASCII;
         ASSERT_TRUE(decode(s)) << e.file;
         const PcapImport& imp = *s.pcapImport;
-        EXPECT_EQ(imp.acceptedPackets, e.accepted) << e.file;
+        EXPECT_EQ(imp.frames, e.frames) << e.file;
+        EXPECT_EQ(imp.acceptedPackets, e.kept) << e.file;
         EXPECT_EQ(imp.filteredPackets, e.filtered) << e.file;
-        EXPECT_EQ(imp.duplicatePackets, e.duplicates) << e.file;
+        EXPECT_EQ(imp.run.retransmissions, e.retransmissions) << e.file;
         ASSERT_EQ(imp.totalBytes, e.bytes) << e.file;
         ASSERT_EQ(s.traceSize(Q), e.bytes) << e.file;
+        const int32_t decoded = e.kept - e.retransmissions;
+        EXPECT_EQ(imp.run.decoded, decoded) << e.file;
 
-        // Every payload byte on exactly one line of the "Parsed" page.
-        std::vector<uint8_t> shown(static_cast<size_t>(e.bytes), 0);
+        // Every payload byte a packet delivers on exactly one line of the "Parsed" page, and no other.
+        std::vector<uint8_t> shown(static_cast<size_t>(e.bytes), 0), delivered(shown.size(), 0);
+        for (const auto& p : imp.packets)
+            for (int32_t i = p.dataStart; i <= p.dataStop; ++i) delivered[static_cast<size_t>(i)] = 1;
         int32_t timestampLines = 0;
         for (int32_t i = 0; i < s.parsed.lineCount(); ++i) {
             const rowRecord& r = s.parsed.row(i);
@@ -67,21 +76,21 @@ TEST(PcapCorpus, DecodesWithoutAStrayByte) {
                 ++shown[static_cast<size_t>(r.LineIndex + k)];
             }
         }
-        for (size_t b = 0; b < shown.size(); ++b) ASSERT_EQ(shown[b], 1) << e.file << " byte " << b;
+        for (size_t b = 0; b < shown.size(); ++b) ASSERT_EQ(shown[b], delivered[b]) << e.file << " byte " << b;
         // With the dump every packet is one message under one timestamp line.
-        EXPECT_EQ(timestampLines, e.accepted) << e.file;
+        EXPECT_EQ(timestampLines, decoded) << e.file;
         EXPECT_EQ(s.parseStats.totalMessages[Q] + s.parseStats.totalMessages[R] + s.parseStats.totalMessages[U],
-                  e.accepted)
+                  decoded)
             << e.file;
         EXPECT_EQ(s.parseStats.totalMessages[X], 0) << e.file;
 
-        // The rebuilt "Un-Parsed" page holds every byte too.
+        // The rebuilt "Un-Parsed" page holds every byte delivered too.
         int64_t dumped = 0;
         for (const auto& l : s.unparsed.lines)
             if (l.size() > 64 && l.compare(64, 5, "|    ") == 0) dumped += (l.find_last_not_of(' ', 63) + 2) / 3;
-        EXPECT_EQ(dumped, e.bytes) << e.file;
-        EXPECT_EQ(s.unparsed.lines[0].rfind("MS: .pcap file loaded. Number of IP packets: " +
-                                                std::to_string(e.accepted), 0),
+        EXPECT_EQ(dumped, imp.run.bytes) << e.file;
+        EXPECT_EQ(s.unparsed.lines[0].rfind("MS: .pcap file loaded. Number of IP packets: " + std::to_string(decoded),
+                                            0),
                   0u)
             << e.file;
     }
@@ -93,8 +102,8 @@ TEST(PcapCorpus, DecodesWithoutAStrayByte) {
 // ADUs by tshark 4.0: `tshark -r F -Y mbtcp -T fields -e mbtcp.trans_id`, one
 // per transaction identifier (a frame can hold several): 15,976 in
 // modbus-tcp-1 (11,881 frames), 7,919 in modbus-tcp-3. tshark shows the 8
-// retransmitted responses of modbus-tcp-1 as TCP, not Modbus; the decode shows
-// them, as responses whose query is no longer outstanding.
+// retransmitted responses of modbus-tcp-1 as TCP, not Modbus; so does the
+// decode, which skips them.
 struct ModbusFigures {
     int32_t adus = 0, expectedFc = 0, unpolled = 0;
 };
@@ -107,8 +116,10 @@ ModbusFigures decodeModbusCorpus(const char* file, const PcapOptions& filters) {
     EXPECT_TRUE(loadFile(s, (corpus / file).string())) << file;
     selectProtocol(s, protocolMODBUS);
     EXPECT_TRUE(decode(s)) << file;
-    // Every payload byte shown once, in place or as its copy in element R.
-    std::vector<uint8_t> shown(static_cast<size_t>(s.traceSize(Q)), 0);
+    // Every payload byte delivered shown once, in place or as its copy in element R.
+    std::vector<uint8_t> shown(static_cast<size_t>(s.traceSize(Q)), 0), delivered(shown.size(), 0);
+    for (const auto& p : s.pcapImport->packets)
+        for (int32_t i = p.dataStart; i <= p.dataStop; ++i) delivered[static_cast<size_t>(i)] = 1;
     for (int32_t i = 0; i < s.parsed.lineCount(); ++i) {
         const rowRecord& r = s.parsed.row(i);
         for (int k = 0; k < r.LineCount; ++k) {
@@ -116,7 +127,7 @@ ModbusFigures decodeModbusCorpus(const char* file, const PcapOptions& filters) {
             if (at >= 0 && at < s.traceSize(Q)) ++shown[static_cast<size_t>(at)];
         }
     }
-    for (size_t b = 0; b < shown.size(); ++b) EXPECT_EQ(shown[b], 1) << file << " byte " << b;
+    for (size_t b = 0; b < shown.size(); ++b) EXPECT_EQ(shown[b], delivered[b]) << file << " byte " << b;
     for (const auto& l : pageLines(s)) {
         if (l.find("TCP header: transaction: ") != std::string::npos) ++f.adus;
         if (l.rfind("Expected FC: ", 0) == 0) ++f.expectedFc;
@@ -136,8 +147,8 @@ TEST(PcapCorpus, ModbusTcpResponsesMeetTheirQueries) {
     const ModbusFigures a = decodeModbusCorpus("modbus-tcp-1.pcap", one);
     EXPECT_NEAR(a.adus, 15976, 15976 / 100);
     EXPECT_EQ(a.expectedFc, 0);
-    // 3 answers to queries sent before the capture began, 8 retransmissions.
-    EXPECT_EQ(a.unpolled, 11);
+    // 3 answers to queries sent before the capture began.
+    EXPECT_EQ(a.unpolled, 3);
 
     // Port 502 only, every packet a query: the framing alone.
     PcapOptions port;

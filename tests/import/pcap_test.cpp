@@ -1,5 +1,5 @@
-// pcap import: refusals, packet layouts, filters and directions, duplicate
-// sequence numbers, the driver's page and its handling of decoder results.
+// pcap import: refusals, packet layouts, filters and directions, packets left
+// out, the driver's page and its handling of decoder results.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -131,6 +131,7 @@ TEST(PcapDriver, PageOfAFilteredCapture) {
 
     TempDir dir;
     Session s;
+    s.options.pcap.utcTimes = true;
     s.options.pcap.ipv4Filter = true;
     s.options.pcap.ipv4 = {192, 168, 0, 10};
     s.options.pcap.portFilter = true;
@@ -143,9 +144,11 @@ TEST(PcapDriver, PageOfAFilteredCapture) {
         "MS: .pcap file loaded. IPv4 address filter: 192.168.0.10 port filter: 502 Number of IP packets: 2 "
         "(2 packets skipped by filter)";
     const std::string ts1 =
-        "July 03, 2017 at 12:34:56.789 Source: 192.168.0.10:1025      Dest: 192.168.0.20:502       len=3   ID=0    ";
+        "July 03, 2017 at 12:34:56.789 UTC Source: 192.168.0.10:1025      Dest: 192.168.0.20:502       len=3   ID=0 "
+        "    Frame=1";
     const std::string ts2 =
-        "July 03, 2017 at 12:34:57.039 Source: 192.168.0.20:502       Dest: 192.168.0.10:1025      len=3   ID=1    ";
+        "July 03, 2017 at 12:34:57.039 UTC Source: 192.168.0.20:502       Dest: 192.168.0.10:1025      len=3   ID=1 "
+        "    Frame=4";
     const std::string dump1 = "01 02 03" + std::string(56, ' ') + "|    ...";
     const std::string dump2 = "41 42 0D" + std::string(56, ' ') + "|    AB.";
     expectLines(pageLines(s), {summary, " ", ts1 + "  ", " ", dump1, " ", ts2 + "  ", " ", dump2, " "}, "parsed");
@@ -272,7 +275,7 @@ TEST(PcapRead, PayloadOffsetsFollowHeaderLengths) {
     }
 }
 
-TEST(PcapRead, EmptyOtherAndDuplicatePacketsAreSkipped) {
+TEST(PcapRead, EmptyOtherAndRepeatedPacketsAreSkipped) {
     PcapWriter w;
     w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {}, 1));  // header only (an ACK)
     PacketSpec arp;
@@ -283,31 +286,37 @@ TEST(PcapRead, EmptyOtherAndDuplicatePacketsAreSkipped) {
     vlan.etherType = 0x8100;
     w.add(vlan);
     w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));
-    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));  // same sequence: retransmission
+    // the same bytes of the same stream: a retransmission
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {0x11, 0x12}, 1000));
     PacketSpec udp;
     udp.tcp = false;
     udp.payload = {0x21};
     w.add(udp);
-    w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x31}, 1000));  // equal to the last TCP sequence
+    w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x31}, 1000));  // the same sequence number on another stream
     w.add(tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x41}, 2000));
 
     Session s;
     std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
     ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
+    EXPECT_EQ(s.pcapImport->frames, 8);
     EXPECT_EQ(s.pcapImport->filteredPackets, 3);
-    EXPECT_EQ(s.pcapImport->duplicatePackets, 2);
-    ASSERT_EQ(s.traceSize(Q), 4);
-    EXPECT_EQ(s.traceValue(Q, 0), 0x11);
-    EXPECT_EQ(s.traceValue(Q, 2), 0x21);
-    EXPECT_EQ(s.traceValue(Q, 3), 0x41);
+    EXPECT_EQ(s.pcapImport->acceptedPackets, 5);
+    ASSERT_EQ(s.traceSize(Q), 7);
 
     s.selectedProtocol = protocolHEXASCII;
     s.LoadedFileType = filetypePCAP;
     ASSERT_TRUE(decode(s));
     ASSERT_GE(s.parsed.lineCount(), 1);
     EXPECT_EQ(pageLines(s)[0],
-              "MS: .pcap file loaded. Number of IP packets: 3 (3 packets skipped by filter) "
-              "(2 duplicate sequence packets skipped)");
+              "MS: .pcap file loaded. Number of IP packets: 4 (3 packets of other traffic) "
+              "(1 retransmitted packets skipped)");
+    EXPECT_EQ(s.pcapImport->run.decoded, 4);
+    EXPECT_EQ(s.pcapImport->run.retransmissions, 1);
+    EXPECT_EQ(s.parseStats.totalBytes, 5);
+    std::vector<int32_t> frames;
+    for (const auto& p : s.pcapImport->packets)
+        if (p.id >= 0) frames.push_back(p.frame);
+    EXPECT_EQ(frames, (std::vector<int32_t>{4, 6, 7, 8}));
 }
 
 TEST(PcapRead, ByteRecordsCarryTimeDirectionAndPacketFlag) {
@@ -374,6 +383,7 @@ TEST(PcapDriver, MessageSplitOverTwoPacketsIsDecodedOnce) {
     PacketSpec c = tcpPacket({10, 0, 0, 2}, {10, 0, 0, 1}, {0x00, 0x02, 0x00, 0x00, 0x00, 0x10, 0x01, 0x03}, 14);
     w.add(a).add(b).add(c);
     Session s;
+    s.options.pcap.utcTimes = true;
     std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
     ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
     s.LoadedFileType = filetypePCAP;
@@ -392,9 +402,11 @@ TEST(PcapDriver, MessageSplitOverTwoPacketsIsDecodedOnce) {
     EXPECT_EQ(dec.ends, 1);
 
     const std::string ts =
-        "July 03, 2017 at 12:34:56.789 Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=0    ";
+        "July 03, 2017 at 12:34:56.789 UTC Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=0 "
+        "    Frame=1";
     const std::string ts3 =
-        "July 03, 2017 at 12:34:56.789 Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=2    ";
+        "July 03, 2017 at 12:34:56.789 UTC Source: 10.0.0.2:1025          Dest: 10.0.0.1:502           len=8   ID=2 "
+        "    Frame=3";
     const std::string frame = "00 01 00 00 00 07 01 03 04 00 0A 00 0B" + std::string(22, ' ') + "frame";
     // The last frame never completes: at the end of the capture its bytes are one extraneous block.
     expectLines(pageLines(s), {"MS: .pcap file loaded. Number of IP packets: 3", " ", ts + "  ", " ", frame, " ",
@@ -539,7 +551,7 @@ TEST(PcapDriver, MessagesInsideAPacketTakeThePacketsDirection) {
 TEST(PcapDriver, ExtraneousAndUnrecognisedBytes) {
     PcapWriter w;
     w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {1, 2, 3, 4, 5}, 1));
-    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {6, 7}, 2));
+    w.add(tcpPacket({10, 0, 0, 1}, {10, 0, 0, 2}, {6, 7}, 6));
     std::string bytes(w.bytes.begin(), w.bytes.end());
     {
         // Two leading bytes at a time: 2 + 2 + 1 of the first packet, 2 of the second.
@@ -579,14 +591,15 @@ TEST(PcapDriver, PacketTimesSpanningYears) {
     PacketSpec a = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 1);
     a.sec = 1097501938;  // 2004-10-11 13:38:58
     a.usec = 504000;
-    PacketSpec b = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 2);
+    PacketSpec b = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 7);
     b.sec = 1178150400 + 3600;  // 2007-05-03 01:00:00
     b.usec = 7000;
-    PacketSpec c = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 3);
+    PacketSpec c = tcpPacket({10, 0, 0, 3}, {10, 0, 0, 8}, frame6, 13);
     c.sec = 1097501938 - 86400;  // a day before the start
     c.usec = 0;
     w.add(a).add(b).add(c);
     Session s;
+    s.options.pcap.utcTimes = true;
     std::istringstream in(std::string(w.bytes.begin(), w.bytes.end()));
     ASSERT_TRUE(readPcapStream(s, in, static_cast<int64_t>(w.bytes.size())));
     EXPECT_EQ(s.traceByte(Q, 6).btime, maxInt32);  // saturated
@@ -628,20 +641,22 @@ TEST(PcapCli, FilterFlagsAndUnparsedPage) {
 
     std::istringstream in;
     std::ostringstream out, err;
-    ASSERT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", "--pcap-ipv4", "192.168.0.10", "--pcap-role", "remote",
-                      "--pcap-port", "1025", "--unparsed", path},
+    ASSERT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", "--pcap-time", "utc", "--pcap-ipv4", "192.168.0.10",
+                      "--pcap-role", "remote", "--pcap-port", "1025", "--unparsed", path},
                      in, out, err),
               0)
         << err.str();
-    const std::string ts = "July 03, 2017 at 12:34:56.789 Source: 192.168.0.10:1025      Dest: 192.168.0.20:502 "
-                           "      len=2   ID=0    ";
+    const std::string ts = "July 03, 2017 at 12:34:56.789 UTC Source: 192.168.0.10:1025      Dest: 192.168.0.20:502 "
+                           "      len=2   ID=0     Frame=1";
     expectLines(splitTextLines(out.str()),
                 {"MS: .pcap file loaded. IPv4 address filter: 192.168.0.10 port filter: 1025 Number of IP packets: 1 "
                  "(1 packets skipped by filter)",
                  "", "", ts, "", "30 31" + std::string(59, ' ') + "|    01", ""});
 
     std::ostringstream out6, err6;
-    ASSERT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", "--pcap-ipv6", "fe80::21a:0:0:2", path}, in, out6, err6),
+    ASSERT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", "--pcap-time", "utc", "--pcap-ipv6", "fe80::21a:0:0:2",
+                      path},
+                     in, out6, err6),
               0)
         << err6.str();
     const auto lines = splitTextLines(out6.str());
@@ -649,8 +664,8 @@ TEST(PcapCli, FilterFlagsAndUnparsedPage) {
     EXPECT_EQ(lines[0],
               "MS: .pcap file loaded. IPv6 address filter: FE80:0:0:0:21A:0:0:2 Number of IP packets: 1 "
               "(1 packets skipped by filter)");
-    EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
-                        "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0      ");
+    EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 UTC Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
+                        "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0     Frame=2  ");
 
     // A refused capture: the message box as its title and text on one line, and a failure status.
     std::ostringstream outBad, errBad;
