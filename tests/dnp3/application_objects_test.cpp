@@ -340,7 +340,7 @@ const ObjectCase secureAndFileCases[] = {
     {"group 70 variation 8 with its size prefix",
      -1,
      {0x46, 0x08, 0x5B, 0x01, 0x05, 0x00, 0x2F, 0x61, 0x2F, 0x62, 0x09},
-     {"OBJ: 70 VAR 8 (File Control - File Name string)", "QUAL x5B (2-byte size, variable array)",
+     {"OBJ: 70 VAR 8 (File Control - File Specification string)", "QUAL x5B (2-byte size, variable array)",
       "QTY: 1", "Object Size: 5", "= \"/a/b[09]\""}},
 };
 
