@@ -257,8 +257,8 @@ void TotalflowDecoder::writeBytes(int32_t first, int32_t count, const std::strin
             const int32_t aligned = unitsFrom + (next - unitsFrom) / unit * unit;
             if (aligned > at) next = aligned;
         }
-        s.emitLine(zd_, dir_, padRight(s.bytesToHexText(zd_, at, next - at), hexColumn, hexGap) + (at == first ? text : ""),
-                   false);
+        const std::string hex = padRight(s.bytesToHexText(zd_, at, next - at), hexColumn, hexGap);
+        s.emitLine(zd_, dir_, at == first ? hex + text : hex, false);
         at = next;
     }
 }

@@ -111,8 +111,9 @@ TEST(RocFrame, DataEndingInsideAField) {
     const Bytes status = reply(103, {0x00, 0x00, 0x0C, 0x01, 0x02, 0x18, 0x1E, 0x2D, 0x0E, 0x0F, 0x03, 0x18, 0x01,
                                      0x80, 0x46, 0x42, 0x31, 0x30, 0x37, 0x00});
     const Bytes next = query(7, {});
-    std::vector<std::string> expected = replyPage(
-        clock, "7: Read Real-time clock", {L("1E 2D 0E 0F 03 18", "RTU time:  2024-03-15 14:45:30"), L("00", "Leap Year: 0")});
+    std::vector<std::string> expected =
+        replyPage(clock, "7: Read Real-time clock",
+                  {L("1E 2D 0E 0F 03 18", "RTU time:  2024-03-15 14:45:30"), L("00", "Leap Year: 0")});
     for (const auto& l : replyPage(status, "103: RTU Status",
                                    {L("00 00 0C 01 02 18", "Last Power Off:  2024-02-01 12:00:00"),
                                     L("1E 2D 0E 0F 03 18", "Last Power ON:   2024-03-15 14:45:30"),

@@ -185,11 +185,11 @@ TEST(TotalflowDecode, RequestFormRecords) {
 
     // Wider than 16 bytes: still one line, up to the packet's last byte.
     const std::string tank = "01 54 41 4E 4B 20 31 20 20 20 20 52 03 76 90";
+    const uint16_t tankCrc = arc({0x01, 0x54, 0x41, 0x4E, 0x4B, 0x20, 0x31, 0x20, 0x20, 0x20, 0x20, 0x52, 0x03});
     expectCase({"a field line of 18 bytes",
                 "Q: " + tank + " 12 00 ED FF 01 09 00 00 00 00 00 00 07 02 00 01 00 00 00 AA BB CC 12 34\n",
-                {L(tank, "Name: \"TANK 1\" Type: \"R\" (request for data) recv_crc 0x7690 calc_crc 0x"
-                         + hex4(arc(Bytes{0x01, 0x54, 0x41, 0x4E, 0x4B, 0x20, 0x31, 0x20, 0x20, 0x20, 0x20, 0x52, 0x03}))
-                         + " slot=3"),
+                {L(tank, "Name: \"TANK 1\" Type: \"R\" (request for data) recv_crc 0x7690 calc_crc 0x" + hex4(tankCrc) +
+                             " slot=3"),
                  L("12 00 ED FF 01 09", "len:18, rec_type:1, method:9"),
                  L("00 00 00 00 00 00 07 02 00 01 00 00 00 AA BB CC 12 34",
                    "data_ID:7, revision:2, stream_no:1, modifier:0"),
@@ -212,8 +212,8 @@ TEST(TotalflowDecode, BadBlockLinesPast255Bytes) {
     const Bytes transfer = record(6, numbers);
     expectCase({"transfer form, method 6", traceLine('R', cat({station, xsingle, transfer})),
                 joinLines({{stationLine}, xsingleLines,
-                           {recordHead(transfer), L(hexText(transfer, 6, 255), text), L(hexText(transfer, 261, 254), ""),
-                            L(hexText(transfer, 515, 8), ""), crcLine, B}})});
+                           {recordHead(transfer), L(hexText(transfer, 6, 255), text),
+                            L(hexText(transfer, 261, 254), ""), L(hexText(transfer, 515, 8), ""), crcLine, B}})});
 }
 
 // Transfer-form items: the area behind the five fields divided evenly.
