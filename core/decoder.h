@@ -26,6 +26,9 @@ public:
     virtual int32_t parseMessage(directionType zd, int32_t firstIndex, int32_t lastIndex,
                                  int32_t& extraneousCount) = 0;
     virtual void endParse() {}
+    // False for a decoder that shows bytes without checking them (the dump): its
+    // messages are counted but never called good.
+    virtual bool checksMessages() const { return true; }
 
 protected:
     Session& s;

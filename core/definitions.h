@@ -86,6 +86,40 @@ struct ParseStats {
     int32_t framingErrors = 0;
     int32_t overrunErrors = 0;
 
+    // What the decoder found on the message of the current call: the checks it failed (check
+    // code, too short, exception response) and, for a decoder that tells queries from
+    // responses by the message itself, its direction. The driver counts the message once
+    // (countMessage).
+    bool messageFailed = false;
+    bool checkCodeFailed = false;
+    directionType messageDir = U;
+
+    void failMessage() { messageFailed = true; }
+    void countCrcError() {
+        ++crcErrors;
+        messageFailed = checkCodeFailed = true;
+    }
+    void countShortMessage() {
+        ++shortMessages;
+        messageFailed = true;
+    }
+    void countExceptionResponse() {
+        ++exceptionResponses;
+        messageFailed = true;
+    }
+    void messageDirection(directionType d) { messageDir = d; }
+
+    // Driver side: beginMessage before each decoder call, countMessage after it (not after an
+    // incomplete result). A message counts once in Total of its direction (the decoder's when it
+    // named one, else byteDir): when the decoder consumed it, or decoded it and gave its bytes
+    // back because its check code failed. It counts in Good when it was consumed and passed every
+    // check, and the decoder checks messages at all.
+    void beginMessage() {
+        messageFailed = checkCodeFailed = false;
+        messageDir = U;
+    }
+    void countMessage(directionType byteDir, bool consumed, bool checked);
+
     // Counters cleared by the decode command.
     void clearMessageCounters();
     // Counters cleared by each driver before it reads its input.

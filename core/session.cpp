@@ -12,6 +12,13 @@ char directionLetter(directionType d) {
     return '?';
 }
 
+void ParseStats::countMessage(directionType byteDir, bool consumed, bool checked) {
+    if (!consumed && !checkCodeFailed) return;
+    const directionType d = messageDir != U ? messageDir : byteDir;
+    ++totalMessages[d];
+    if (consumed && checked && !messageFailed) ++goodMessages[d];
+}
+
 void ParseStats::clearMessageCounters() {
     totalMessages[Q] = totalMessages[R] = totalMessages[X] = 0;
     goodMessages[Q] = goodMessages[R] = 0;

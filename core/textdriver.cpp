@@ -165,7 +165,11 @@ int32_t TextDriver::dispatchGroup(int32_t lastIndex) {
     int32_t first = 0;
     while (first <= lastIndex) {
         int32_t extraneous = 0;
+        s_.parseStats.beginMessage();
         const int32_t result = dec_.parseMessage(Q, first, lastIndex, extraneous);
+        const bool consumed = extraneous <= 0 && result > first;
+        if (extraneous > 0 || result >= 0)
+            s_.parseStats.countMessage(s_.traceByte(Q, first).dir, consumed, dec_.checksMessages());
         if (extraneous > 0) {
             extraneous = std::min(extraneous, lastIndex - first + 1);
             s_.addline_extraneous(Q, first, extraneous);
@@ -173,7 +177,6 @@ int32_t TextDriver::dispatchGroup(int32_t lastIndex) {
         } else if (result < 0) {
             return first;
         } else if (result > first) {
-            ++s_.parseStats.totalMessages[s_.traceByte(Q, first).dir];
             s_.addline_blank();
             first = std::min(result, lastIndex + 1);
         } else {

@@ -31,6 +31,22 @@ double unixMillisToDateTime(int64_t millis) {
     return dayNumberToDate(days + unixEpochDayNumber) + static_cast<double>(msOfDay) / 86400000.0;
 }
 
+std::string unixCountText(uint64_t count, int64_t unitMs) {
+    constexpr int64_t lastShownDay = 2932896;  // 9999-12-31, days since 1970-01-01
+    const uint64_t days = count / static_cast<uint64_t>(86400000 / unitMs);
+    if (days > static_cast<uint64_t>(lastShownDay)) return "-?? INVALID TIMESTAMP!-  " + std::to_string(count);
+    const auto millis = static_cast<int64_t>(count) * unitMs;
+    int64_t y;
+    int m, d;
+    civilFromDays(millis / 86400000, y, m, d);
+    const int64_t msOfDay = millis % 86400000;
+    char buf[48];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", static_cast<int>(y), m, d,
+                                static_cast<int>(msOfDay / 3600000), static_cast<int>(msOfDay / 60000 % 60),
+                                static_cast<int>(msOfDay / 1000 % 60), static_cast<int>(msOfDay % 1000));
+    return std::string(buf, static_cast<size_t>(unitMs == 1 ? n : n - 4));
+}
+
 namespace {
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 }  // namespace

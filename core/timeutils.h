@@ -18,6 +18,11 @@ DayAndSeconds unixTimeToDayNumber(int64_t seconds);
 double dayNumberToDate(int64_t dayNumber);
 double secondsToTime(int64_t secondsOfDay);
 
+// A time counted in units of unitMs milliseconds from 1970-01-01 00:00 (no time zone applied):
+// "yyyy-mm-dd hh:mm:ss", with ".zzz" when the unit is 1 ms; a date past the year 9999 cannot be
+// shown and gives "-?? INVALID TIMESTAMP!-  " followed by the count.
+std::string unixCountText(uint64_t count, int64_t unitMs);
+
 // Date-time of seconds plus milliseconds since 1970 (no time zone applied).
 double unixMillisToDateTime(int64_t millis);
 // "yyyy-mm-dd hh:mm:ss.zzz" of a date-time.

@@ -755,6 +755,7 @@ void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_
         // responses in one segment) has the direction of its packet.
         if (trace.dir(first) == U) trace.setDir(first, s_.traceData[Q].dir(imp_.packet(packetOf(zd, first))->dataStart));
         int32_t extraneous = 0;
+        s_.parseStats.beginMessage();
         int32_t result = dec_.parseMessage(zd, first, last, extraneous);
         if (extraneous <= 0 && result < 0) {
             // Incomplete: the stream's next packet goes on with it.
@@ -762,6 +763,7 @@ void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_
             pending_[streamOf(pk)] = Pending{zd, first, last, pk.tcpSeq + static_cast<uint32_t>(pk.len)};
             return;
         }
+        s_.parseStats.countMessage(trace.dir(first), extraneous <= 0 && result > first, dec_.checksMessages());
         s_.addline_to_unparsed_tab("");
         s_.addline_to_unparsed_tab(text);
         s_.addline_to_unparsed_tab("");
@@ -772,7 +774,6 @@ void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_
             first += extraneous;
         } else if (result > first) {
             result = std::min(result, last + 1);
-            ++s_.parseStats.totalMessages[s_.traceByte(zd, first).dir];
             dumpToUnparsed(zd, first, result - 1);
             s_.addline_blank();
             s_.addline_to_unparsed_tab("");

@@ -142,7 +142,9 @@ void TrapDriver::run() {
         // The gap before a message's first byte is no warning.
         s_.traceData[d].setErrorBits(h, s_.traceByte(d, h).errorBits & static_cast<uint8_t>(~errInterCharWarning));
         int32_t extraneous = 0;
+        s_.parseStats.beginMessage();
         const int32_t result = dec_.parseMessage(d, h, h + length - 1, extraneous);
+        s_.parseStats.countMessage(s_.traceByte(d, h).dir, extraneous <= 0 && result > h, dec_.checksMessages());
         int32_t consumed;
         if (extraneous > 0)
             consumed = extraneousUntilBreak(d, std::min(extraneous, length), otherNext);
@@ -208,7 +210,6 @@ int32_t TrapDriver::extraneousUntilBreak(directionType d, int32_t n, int64_t oth
 void TrapDriver::advanceStream(directionType d, int32_t n) {
     int32_t& c = cursor(d);
     hex_.parseMessage(d, c, c + n - 1, true, maxInt32);
-    ++s_.parseStats.totalMessages[d];
     c += n;
     previousEnd_ = btime(d, c - 1);
     c = std::min(c, imp_.byteCount[d]);

@@ -66,6 +66,8 @@ int32_t AbcipDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t
     request_ = blockDir == Q;
     dir_ = request_ ? Q : R;
     const int32_t count = takeMessage(zd, firstIndex, available);
+    // A message cut by the end of its block is shown as far as it goes.
+    if (!whole_) s.parseStats.failMessage();
     s.emitHexBlock(zd, blockDir, firstIndex, "", count);
     decodeMessage();
     return firstIndex + count;
@@ -74,11 +76,15 @@ int32_t AbcipDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t
 int32_t AbcipDecoder::takeMessage(directionType zd, int32_t first, int32_t available) {
     etx_ = -1;
     int32_t count = available;
+    whole_ = available >= 2;
     if (available >= 2) {
         const uint16_t word = s.traceUInt16(zd, first, true);
         if (word == df1Stx) return takeDf1Frame(zd, first, available);
-        if (available >= 4 && word != df1Ack)
-            count = std::min<int32_t>(available, encapHeaderSize + s.traceUInt16(zd, first + 2, true));
+        if (word != df1Ack) {
+            const int32_t size = available >= 4 ? encapHeaderSize + s.traceUInt16(zd, first + 2, true) : maxInt32;
+            whole_ = available >= size;
+            count = std::min(available, size);
+        }
     }
     buf_.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) buf_[static_cast<size_t>(i)] = s.traceValue(zd, first + i);
@@ -111,6 +117,7 @@ int32_t AbcipDecoder::takeDf1Frame(directionType zd, int32_t first, int32_t avai
         ++i;
     }
     n_ = static_cast<int>(buf_.size());
+    whole_ = etx_ >= 0 && n_ > etx_ + 2;  // DLE ETX and the BCC
     return i;
 }
 

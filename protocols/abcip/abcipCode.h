@@ -69,6 +69,7 @@ private:
     std::vector<uint8_t> buf_;
     int n_ = 0;
     int etx_ = -1;  // buffer offset of a DF1 frame's DLE ETX, -1 when none
+    bool whole_ = false;  // the message is not cut by the end of its block
     bool request_ = true;
     directionType dir_ = Q;
     // Element count of each service index, from the last request service there.

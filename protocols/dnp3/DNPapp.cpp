@@ -23,13 +23,15 @@ namespace {
 constexpr const char* resendNote =
     " (resend of same sequence, DNPparse cannot reparse at this time, see prior parse)";
 
+// The groups whose objects carry values of a point of each kind: static, event
+// and frozen objects alike.
 bool groupOfKind(int group, dataKind kind) {
     switch (kind) {
         case dataAnalog: return group >= 30 && group <= 33;
-        case dataStatus: return group == 1 || group == 2;
+        case dataStatus: return group >= 1 && group <= 4;
         case dataAccumulator: return group >= 20 && group <= 23;
-        case dataDigitalOutput: return group == 10;
-        case dataAnalogOutput: return group == 40 || group == 41;
+        case dataDigitalOutput: return group == 10 || group == 11;
+        case dataAnalogOutput: return group >= 40 && group <= 43;
         case dataControlBlock: return group == 12;
         default: return false;
     }
@@ -355,10 +357,9 @@ void DnpDecoder::decodeObject(int kind, const char* label, int64_t pointIndex, i
         cannotContinue_ = true;
         return;
     }
-    if (ex.extractActive && m.extractKindMatched && m.extractIndexMatched && m.extractAddressMatched) {
+    // Every object of the point is a row, however many a frame holds.
+    if (ex.extractActive && m.extractKindMatched && m.extractIndexMatched && m.extractAddressMatched)
         s.add_extractedData(m.extractValueText, o.group, m.extractTimeText, m.extractStatusText);
-        m.extractKindMatched = m.extractIndexMatched = m.extractAddressMatched = false;
-    }
 }
 
 }  // namespace pex

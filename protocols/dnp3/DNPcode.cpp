@@ -120,6 +120,7 @@ int32_t DnpDecoder::parseMessage(directionType zd, int32_t first, int32_t last, 
     consumed_ = 8;
     pendingFirst_ = 0;
     fromMaster_ = (control & linkDIR) != 0;
+    s.parseStats.messageDirection(fromMaster_ ? Q : R);
     cannotContinue_ = false;
     exception_ = false;
 
@@ -134,7 +135,7 @@ int32_t DnpDecoder::parseMessage(directionType zd, int32_t first, int32_t last, 
 
     if (length < 5) {
         writeLine(linkHeaderText(control, dest, src, length), 0);
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         return 0;
     }
     const int32_t result = first + size;
@@ -186,7 +187,7 @@ int32_t DnpDecoder::parseMessage(directionType zd, int32_t first, int32_t last, 
             }
         }
     }
-    if (exception_) ++s.parseStats.exceptionResponses;
+    if (exception_) s.parseStats.countExceptionResponse();
     if (cannotContinue_) {
         cannotContinue();
         return result;
@@ -213,8 +214,6 @@ std::string DnpDecoder::linkHeaderText(uint8_t control, uint16_t dest, uint16_t 
     const uint8_t code = control & 15;
     std::string t = dir ? "DATALINK: From (master): " : "DATALINK: From (remote): ";
     t += std::to_string(src) + " To: " + std::to_string(dest) + " Size: " + std::to_string(length);
-    ++s.parseStats.totalMessages[dir ? Q : R];
-    ++s.parseStats.goodMessages[dir ? Q : R];
 
     bool known = false;
     const char* fn = linkFunctionText(primary, code, known);
@@ -250,7 +249,7 @@ bool DnpDecoder::checkBlocks() {
     }
     if (bad < 0) return true;
 
-    ++s.parseStats.crcErrors;
+    s.parseStats.countCrcError();
     for (int32_t u = 0; u <= bad; u += 16) {
         const int32_t count = std::min<int32_t>(16, userBytes - u);
         for (int32_t k = 0; k < count; ++k) readByte(false);

@@ -100,7 +100,6 @@ private:
     std::string formatObject(int kind, int64_t pointIndex, int64_t size, bool& garbled);
     std::string formatPacked(int kind, int64_t pointIndex);
     std::string formatDeviceAttribute(int64_t size);
-    std::string timeText(uint64_t millis) const;
     std::string readTime();
     std::string readChars(int64_t n);
     std::string formatSecure(int kind, int64_t size, bool& garbled);

@@ -294,7 +294,7 @@ const ObjectRow objectTable[] = {
     {70, 5, 58, "FIL", "File Control - Transport"},
     {70, 6, 59, "FIL", "File Control - Transport Status"},
     {70, 7, 60, "FIL", "File Control - File Descriptor"},
-    {70, 8, 40, "FIL", "File Control - File Name string"},
+    {70, 8, 40, "FIL", "File Control - File Specification string"},
     {80, 0, 0, "IIN", "Internal Indications"},
     {80, 1, 1, "IIN", "Internal Indications"},
     {81, 1, 43, "SO", "Storage Object"},

@@ -27,21 +27,9 @@ double asDouble(uint64_t bits) {
 }
 }  // namespace
 
-// 48-bit milliseconds since 1970-01-01 00:00 as a calendar date and time (64-bit arithmetic).
-std::string DnpDecoder::timeText(uint64_t millis) const {
-    const auto ms = static_cast<int64_t>(millis);
-    const DayAndSeconds ds = unixTimeToDayNumber(ms / 1000);
-    int y = 0, mo = 0, d = 0;
-    decodeDate(dayNumberToDate(ds.dayNumber), y, mo, d);
-    const int64_t sec = ds.secondsOfDay;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, static_cast<int>(sec / 3600),
-                  static_cast<int>(sec / 60 % 60), static_cast<int>(sec % 60), static_cast<int>(ms % 1000));
-    return buf;
-}
-
+// 48-bit milliseconds since 1970-01-01 00:00 as a calendar date and time.
 std::string DnpDecoder::readTime() {
-    std::string t = timeText(readUnsigned(6));
+    std::string t = unixCountText(readUnsigned(6), 1);
     s.search.match.extractTimeText = t;
     return t;
 }

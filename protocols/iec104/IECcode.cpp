@@ -87,7 +87,6 @@ int32_t IecDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t l
         writeShortFrame(firstIndex, len);
         return firstIndex + len;
     }
-    ++s.parseStats.goodMessages[st_.dir];
     writeApciLine(firstIndex);
     if (len >= apciSize + asduHeaderSize) decodeAsdu(firstIndex, len);
     return firstIndex + len;
@@ -108,7 +107,7 @@ std::string IecDecoder::hexText(int offset, int count) const {
 
 // A length octet below 4 leaves no room for the control field.
 void IecDecoder::writeShortFrame(int32_t first, int len) {
-    ++s.parseStats.shortMessages;
+    s.parseStats.countShortMessage();
     s.addline_normal(st_.zd, st_.dir,
                      hexColumnText(hexText(0, len)) + "APDU too short:  length " + std::to_string(byteAt(1)), first,
                      len);
@@ -231,17 +230,18 @@ std::string IecDecoder::decodeObject(int e) {
 }
 
 std::string IecDecoder::decodeElement(const ElementLayout& layout) {
-    valueSet_ = false;
+    // The extract row takes the value (without "= "), the object's own time
+    // tag and its quality; an element without a value leaves the value empty.
     valueText_.clear();
     timeText_.clear();
     qualityText_.clear();
     auto setValue = [this](auto v, std::string text) {
         st_.currentVal = v;
-        valueSet_ = true;
         valueText_ = std::move(text);
     };
 
     std::string out;
+    bool transient = false;
     for (int i = 0; i < layout.count; ++i) {
         const int p = pos_;
         const uint8_t b = byteAt(p);
@@ -259,6 +259,7 @@ std::string IecDecoder::decodeElement(const ElementLayout& layout) {
             case Piece::VTI:
                 setValue(int32_t{b & 0x7F}, std::to_string(b & 0x7F));
                 piece = "= " + valueText_ + ((b & 0x80) ? " TRANSIENT" : "");
+                transient = (b & 0x80) != 0;
                 break;
             case Piece::NVA: {
                 const auto v = static_cast<int16_t>(u16At(p));
@@ -317,7 +318,8 @@ std::string IecDecoder::decodeElement(const ElementLayout& layout) {
                 piece = qosText(b);
                 break;
             case Piece::SCO:
-                piece = std::string((b & 1) ? "ON" : "OFF") + qualifierWord(b) + ((b & 0x80) ? "/SELECT" : "/EXECUTE");
+                piece = valueText_ =
+                    std::string((b & 1) ? "ON" : "OFF") + qualifierWord(b) + ((b & 0x80) ? "/SELECT" : "/EXECUTE");
                 break;
             case Piece::DCO:
             case Piece::RCO: {
@@ -325,6 +327,7 @@ std::string IecDecoder::decodeElement(const ElementLayout& layout) {
                 const int v = b & 3;
                 piece = v == 1 ? (dco ? "OFF" : "LOWER") : v == 2 ? (dco ? "ON" : "HIGHER") : "ERROR";
                 piece += qualifierWord(b) + ((b & 0x80) ? "/SELECT" : "/EXECUTE");
+                valueText_ = piece;
                 break;
             }
             case Piece::CP16elapsed:
@@ -343,27 +346,31 @@ std::string IecDecoder::decodeElement(const ElementLayout& layout) {
                 piece = timeText_ = cp56Text(p);
                 break;
             case Piece::COI:
-                piece = coiCauseWord(b) + ((b & 0x80) ? "/LOCAL-PARAMETERS-CHANGED" : "/LOCAL-PARAMETERS-NO-CHANGE");
+                piece = valueText_ =
+                    coiCauseWord(b) + ((b & 0x80) ? "/LOCAL-PARAMETERS-CHANGED" : "/LOCAL-PARAMETERS-NO-CHANGE");
                 break;
             case Piece::QPM:
                 piece = coiCauseWord(b) + ((b & 0x40) ? "/LOCAL-PARAMETERS-CHANGED" : "/LOCAL-PARAMETERS-NO-CHANGE") +
                         ((b & 0x80) ? "/NOT-IN-OPERATION" : "/IN-OPERATION");
                 break;
             case Piece::QOI:
-                piece = qoiText(b);
+                piece = valueText_ = qoiText(b);
                 break;
             case Piece::QRP:
-                piece = qrpText(b);
+                piece = valueText_ = qrpText(b);
                 break;
             case Piece::QPA:
-                piece = qpaText(b);
+                piece = valueText_ = qpaText(b);
                 break;
             case Piece::Read:
-                piece = "READ";
+                piece = valueText_ = "READ";
                 break;
-            case Piece::TestPattern:
-                piece = "= " + std::to_string(static_cast<int16_t>(u16At(p)));
+            case Piece::TestPattern: {
+                const auto v = static_cast<int16_t>(u16At(p));
+                setValue(int32_t{v}, std::to_string(v));
+                piece = "= " + valueText_;
                 break;
+            }
             case Piece::NOF:
                 piece = "file=" + std::to_string(u16At(p));
                 break;
@@ -403,7 +410,8 @@ std::string IecDecoder::decodeElement(const ElementLayout& layout) {
         if (i > 0) out += ' ';
         out += piece;
     }
-    if (!valueSet_) valueText_ = out;
+    // A step position's transient flag goes with its quality.
+    if (transient) qualityText_ = qualityText_.empty() ? "TRANSIENT" : "TRANSIENT " + qualityText_;
     return out;
 }
 

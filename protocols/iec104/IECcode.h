@@ -46,7 +46,6 @@ private:
     int pos_ = 0;  // decoding position in the frame
 
     // Texts of the object just decoded, for its extract row.
-    bool valueSet_ = false;
     std::string valueText_;
     std::string timeText_;
     std::string qualityText_;

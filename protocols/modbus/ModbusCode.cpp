@@ -87,6 +87,7 @@ int32_t ModbusDecoder::parseMessage(directionType zd, int32_t first, int32_t las
     zd_ = zd;
     const directionType d = s.traceByte(zd, first).dir;
     dir_ = (d == Q || d == R) ? d : (s.modbusLastWasQuery ? R : Q);
+    s.parseStats.messageDirection(dir_);
     const int32_t b = last - first + 1;
     if (b <= 0) return 0;
     const int32_t span = std::min(b, maxBlockBytes);
@@ -148,7 +149,7 @@ int32_t ModbusDecoder::parseAscii(int32_t first, int32_t b, int32_t& extraneousC
         linkBase_ = first;
         s.hexAsciiDump(zd_, first, first + span - 1, false);
         plainLine("Message too short: the block ends before the frame's CR LF", false);
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         s.modbusLastWasQuery = dir_ != R;
         return 0;
     }
@@ -189,7 +190,7 @@ int32_t ModbusDecoder::decodeUnit(bool query) {
 void ModbusDecoder::shortMessage(int32_t need) {
     hexLines(0, avail_ - 1);
     plainLine("Message too short: " + num(avail_) + " bytes received, " + num(need) + " bytes expected", false);
-    ++s.parseStats.shortMessages;
+    s.parseStats.countShortMessage();
 }
 
 bool ModbusDecoder::checkCode(int32_t r) {
@@ -204,7 +205,7 @@ bool ModbusDecoder::checkCode(int32_t r) {
         line(hexColumn(r, 2) + "CRC error.  Expected " + hex2(crc) + hex2(crc >> 8u) + " received: " + hex2(u8(r)) +
                  hex2(u8(r + 1)) + " length: " + num(r),
              false, r, 2);
-        ++s.parseStats.crcErrors;
+        s.parseStats.countCrcError();
         return false;
     }
     if (checkLen_ == 1) {
@@ -215,7 +216,7 @@ bool ModbusDecoder::checkCode(int32_t r) {
         }
         line(hexColumn(r, 1) + "LRC error.  Expected: " + hex2(lrc) + " received: " + hex2(u8(r)) + " length: " + num(r),
              false, r, 1);
-        ++s.parseStats.crcErrors;
+        s.parseStats.countCrcError();
         return false;
     }
     return true;
@@ -287,8 +288,6 @@ int32_t ModbusDecoder::valueWidth6(int32_t reg) const {
 
 int32_t ModbusDecoder::decodeQuery() {
     const uint8_t addr = u8(0), fc = u8(1);
-    ++s.parseStats.totalMessages[Q];
-    ++s.parseStats.goodMessages[Q];
     Poll poll{fc, be16(2), be16(4)};
     const auto& ex = s.search.extract;
     if (ex.extractActive && ex.modbusExtractMode == 1 && addr == ex.extractAddress)
@@ -358,11 +357,9 @@ int32_t ModbusDecoder::decodeResponse() {
         line(hexColumn(0, 3) + "EXCEPTION Response:  RTU: " + num(addr) + " Error #" + num(code) + " " +
                  std::string(modbusExceptionText(code)),
              hm, 0, 3);
-        ++s.parseStats.exceptionResponses;
+        s.parseStats.countExceptionResponse();
         return 3;
     }
-    ++s.parseStats.totalMessages[R];
-    ++s.parseStats.goodMessages[R];
     const Poll p = respPoll_;
     const uint8_t byteCount = u8(2);
     const std::string hdr = functionHeader("Resp: RTU: ", addr, fc);

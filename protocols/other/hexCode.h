@@ -22,6 +22,7 @@ public:
     // exceeds maxTime, to the "Parsed" or the "Un-Parsed" page.
     int32_t parseMessage(directionType zd, int32_t firstIndex, int32_t lastIndex, bool toUnparsedPage,
                          int32_t maxTime);
+    bool checksMessages() const override { return false; }
 
 private:
     // The last pattern-length bytes of one direction and the page line of each, as a ring.

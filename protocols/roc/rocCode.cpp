@@ -41,15 +41,7 @@ namespace {
 std::string bytesText(int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 // A 32-bit count of seconds since 1970-01-01 00:00:00 (no time zone).
-std::string unixSecondsText(uint32_t seconds) {
-    const DayAndSeconds ds = unixTimeToDayNumber(seconds);
-    int y = 0, mo = 0, d = 0;
-    decodeDate(dayNumberToDate(ds.dayNumber), y, mo, d);
-    const auto sec = static_cast<int>(ds.secondsOfDay);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, sec / 3600, sec / 60 % 60, sec % 60);
-    return buf;
-}
+std::string unixSecondsText(uint32_t seconds) { return unixCountText(seconds, 1000); }
 
 }  // namespace
 
@@ -63,7 +55,7 @@ int32_t RocDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t l
     auto shortMessage = [&] {
         s.addline_normal(zd, dir, "Short message");
         extraneousCount = available;
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         return 0;
     };
     if (available < minFrameSize) return shortMessage();
@@ -85,6 +77,7 @@ int32_t RocDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t l
     dir_ = query ? Q : R;
     data_ = firstIndex + headerSize;
     n_ = n;
+    shownEnd_ = 0;
     const int32_t station = query ? firstIndex : firstIndex + 2;
     rtu_ = s.traceValue(zd, station) * 256 + s.traceValue(zd, station + 1);
     tables_ = s.options.rocTables ? &s.options.rocTables->tables() : &RocDM::builtIn();
@@ -97,10 +90,12 @@ int32_t RocDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t l
     const int32_t crcIndex = data_ + n;
     const uint16_t computed = crc16Arc(s, zd, firstIndex, headerSize + n);
     std::string crcLine = padRight(s.bytesToHexText(zd, crcIndex, crcSize), hexColumn, hexGap);
-    if (s.traceUInt16(zd, crcIndex, true) == computed)
+    if (s.traceUInt16(zd, crcIndex, true) == computed) {
         crcLine += "CRC (good)";
-    else
+    } else {
         crcLine += "CRC. Fails validation.  Calculated to " + byteToHex(computed & 0xFF) + " " + byteToHex(computed >> 8);
+        s.parseStats.failMessage();  // no counter of its own
+    }
     s.emitLine(zd, dir, crcLine, false);
     s.addline_blank();
     return firstIndex + n + minFrameSize;
@@ -127,8 +122,10 @@ void RocDecoder::decodeData(uint8_t opcode, bool query) {
 }
 
 void RocDecoder::writeDataEnds(const DataEnds& e) {
-    const int from = std::clamp(e.offset, 0, n_);
-    writeNote(from, "Not decoded: the next field needs " + bytesText(e.count) + ", " + num(n_ - from) + " left");
+    const int from = std::clamp(shownEnd_, 0, n_);
+    if (from >= n_) return;
+    const int needed = std::max(e.offset + e.count, from + 1) - from;
+    writeNote(from, "Not decoded: the next field needs " + bytesText(needed) + ", " + num(n_ - from) + " left");
 }
 
 void RocDecoder::writeNote(int offset, std::string_view text) {
@@ -170,6 +167,7 @@ void RocDecoder::line(int offset, int count, std::string_view text, bool match) 
     std::string l = padRight(s.bytesToHexText(zd_, data_ + offset, count), hexColumn, hexGap);
     l += text;
     s.emitLine(zd_, dir_, l, match);
+    shownEnd_ = std::max(shownEnd_, offset + count);
 }
 
 void RocDecoder::textLine(std::string_view text) {

@@ -30,6 +30,7 @@ private:
 
     // ---- framing and lines (rocCode.cpp)
     void decodeData(uint8_t opcode, bool query);
+    // The note over the data bytes not shown yet; nothing when none is left.
     void writeDataEnds(const DataEnds& e);
     // The data bytes from offset on in rows of 20, the text after the last row.
     void writeNote(int offset, std::string_view text);
@@ -101,6 +102,7 @@ private:
     directionType dir_ = Q;  // direction of the opcode decoder's lines
     int32_t data_ = 0;       // trace index of data byte 0
     int n_ = 0;              // data length
+    int shownEnd_ = 0;       // data offset after the last byte shown on a line
     int32_t rtu_ = 0;        // unit * 256 + group of the RTU
     const RocTables* tables_ = nullptr;
 };

@@ -171,6 +171,7 @@ void RocDecoder::plusEvent(int r, int64_t number) {
 // Bytes 8-10 the TLP, 11 the value type, 12-15 the new value, 16-19 the old
 // one; the value lines show those four bytes whatever the type uses.
 void RocDecoder::parameterChange(int r) {
+    need(r + 8, 4);
     const int valueType = u8(r + 11);
     const std::string_view word = valueTypeWord(valueType);
     if (word.empty()) return line(r + 12, 10, "UNDEFINED DATA TYPE!");

@@ -35,13 +35,12 @@ int32_t Sc1801Decoder::parseMessage(directionType zd, int32_t firstIndex, int32_
 
 int32_t Sc1801Decoder::decodePoll(int32_t available) {
     dir_ = Q;
+    s.parseStats.messageDirection(dir_);
     if (available > pollBytes) return 0;  // not a poll: the block is extraneous
     if (available < pollBytes) {
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         return 0;
     }
-    ++s.parseStats.totalMessages[Q];
-    ++s.parseStats.goodMessages[Q];
     hexLine(0, pollBytes);
     textLine("");
     textLine("Query Opcode: " + std::to_string(byteAt(0)) + " RTU " + std::to_string(byteAt(1)));
@@ -51,8 +50,9 @@ int32_t Sc1801Decoder::decodePoll(int32_t available) {
 
 int32_t Sc1801Decoder::decodeResponse(int32_t available, int32_t& extraneousCount) {
     dir_ = R;
+    s.parseStats.messageDirection(dir_);
     if (available < headerBytes) {
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         return 0;
     }
     const int32_t len = announcedLength(byteAt(3), byteAt(4));
@@ -63,12 +63,10 @@ int32_t Sc1801Decoder::decodeResponse(int32_t available, int32_t& extraneousCoun
         // The whole block, header included, becomes one extraneous block.
         textLine("Response expected len: " + std::to_string(len + 1) + ", only received " +
                  std::to_string(available - headerBytes));
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         extraneousCount = available;
         return 0;
     }
-    ++s.parseStats.totalMessages[R];
-    ++s.parseStats.goodMessages[R];
     textLine("Response expected len: " + std::to_string(len + 1));
 
     int32_t p = headerBytes;

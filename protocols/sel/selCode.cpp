@@ -40,6 +40,7 @@ int32_t SelDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t l
         ++c;
     if (c >= lastIndex) {
         s.hexAsciiDump(zd, firstIndex, lastIndex, false);
+        s.parseStats.failMessage();  // no message in the block
         return lastIndex + 1;
     }
     if (c > firstIndex) {
@@ -49,18 +50,22 @@ int32_t SelDecoder::parseMessage(directionType zd, int32_t firstIndex, int32_t l
     return decodeMessage(zd, c, lastIndex - c + 1, dir);
 }
 
-// A message whose length or checksum does not hold shows only its first line;
-// decoding resumes two bytes on, where the search for the next message starts.
+// A message whose length or checksum does not hold shows only its first line
+// and counts as failed; decoding resumes two bytes on, where the search for the
+// next message starts.
 int32_t SelDecoder::decodeMessage(directionType zd, int32_t c, int32_t available, directionType dir) {
     const uint8_t cmd = s.traceValue(zd, c + 1);
     line(zd, dir, c, 2, std::string("QUERY:    ") + commandName(cmd));
     if (available == 2) return c + 2;
 
     const int length = s.traceValue(zd, c + 2);
-    if (length < minLength || available < length) return c + 2;
     uint8_t sum = 0;
-    for (int i = 0; i < length - 1; ++i) sum = static_cast<uint8_t>(sum + s.traceValue(zd, c + i));
-    if (sum != s.traceValue(zd, c + length - 1)) return c + 2;
+    if (length >= minLength && available >= length)
+        for (int i = 0; i < length - 1; ++i) sum = static_cast<uint8_t>(sum + s.traceValue(zd, c + i));
+    if (length < minLength || available < length || sum != s.traceValue(zd, c + length - 1)) {
+        s.parseStats.failMessage();
+        return c + 2;
+    }
 
     line(zd, dir, c + 2, 1, "Length: " + std::to_string(length));
     const int32_t bodyEnd = c + length - 2;
@@ -89,6 +94,7 @@ void SelDecoder::writeOperate(directionType zd, int32_t c, int32_t bodyEnd) {
          "Operate Validation: " + std::to_string(validation) +
              (validation == expected ? std::string(" (ok)")
                                      : " FAIL!  Validation should be " + std::to_string(expected)));
+    if (validation != expected) s.parseStats.failMessage();
     s.hexAsciiDump(zd, c + 5, bodyEnd, false);
 }
 

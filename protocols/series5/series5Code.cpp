@@ -52,17 +52,18 @@ std::string Series5Decoder::checkText(int32_t count) {
     if (s.options.series5CRC) {
         const uint16_t calc = crc16Arc(s, zd_, first_, count);
         if (calc == (byteAt(count) | byteAt(count + 1) << 8)) return "CRC";
-        ++s.parseStats.crcErrors;
+        s.parseStats.countCrcError();
         return "BAD CRC!  Calculated:  0x" + hexDigits(calc, 4);
     }
     const uint8_t calc = xor8(s, zd_, first_, count);
     if (calc == byteAt(count)) return "LRC";
-    ++s.parseStats.crcErrors;
+    s.parseStats.countCrcError();
     return "BAD LRC!  Calculated:  0x" + hexDigits(calc, 2);
 }
 
 int32_t Series5Decoder::decodeRequest(int32_t available) {
     dir_ = Q;
+    s.parseStats.messageDirection(dir_);
     if (available < requestBytes) return 0;
     const uint8_t addr = byteAt(0) & addressMask;
     const uint8_t opcode = byteAt(1) & opcodeMask;
@@ -73,8 +74,6 @@ int32_t Series5Decoder::decodeRequest(int32_t available) {
     if (available < requestBytes + checkLen) return 0;
 
     const std::string check = checkText(requestBytes);
-    ++s.parseStats.totalMessages[Q];
-    ++s.parseStats.goodMessages[Q];
     line(0, 2,
          (addr == 0 ? std::string("BROADCAST MESSAGE: ") : "RTU: " + num(addr)) + " opcode: " + num(opcode) + " " +
              std::string(opcodeInfo(opcode).name) + ", aber " + trueFalse(byteAt(1) & aberBit) + ", cosr " +
@@ -87,8 +86,9 @@ int32_t Series5Decoder::decodeRequest(int32_t available) {
 
 int32_t Series5Decoder::decodeResponse(int32_t available) {
     dir_ = R;
+    s.parseStats.messageDirection(dir_);
     if (available < responseHeaderBytes) {
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         return 0;
     }
     const uint8_t addr = byteAt(0) & addressMask;
@@ -106,13 +106,11 @@ int32_t Series5Decoder::decodeResponse(int32_t available) {
     const int32_t checkLen = checkLength();
     const int32_t whole = baseLen - 1 + checkLen;
     if (available < whole) {
-        ++s.parseStats.shortMessages;
+        s.parseStats.countShortMessage();
         return 0;
     }
 
     const std::string check = checkText(baseLen - 1);
-    ++s.parseStats.totalMessages[R];
-    ++s.parseStats.goodMessages[R];
     std::string header = "rtu: " + num(addr) + ", COS count " + num(cosCount);
     if (cosCount == 255)
         header += " (queue overflow)";

@@ -60,6 +60,7 @@ void SuperfloDecoder::decodeFrame(directionType zd, int32_t start) {
     noted_ = false;
     const bool response = (byteAt(3) & responseBit) != 0;
     dir_ = response ? R : Q;
+    s.parseStats.messageDirection(dir_);
     const int group = response ? responseGroup(byteAt(0)) : requestGroup(byteAt(0));
     const int opcode = byteAt(3) & opcodeMask;
 
@@ -179,15 +180,18 @@ void SuperfloDecoder::responseBody(int opcode) {
     }
 }
 
-// One name and flags entry per run while it fits, then the RTU time.
+// One name and flags entry per run, then the RTU time: after the last run, or
+// as soon as the next entry would start more than N - 17 bytes into the frame.
+// An entry cut by the CRC ends the body with the note.
 void SuperfloDecoder::readIdResponse() {
     if (!writeFields(responseLayout(opReadId))) return;
     const int runs = byteAt(4);
     int e = idEntriesOffset;
-    for (int i = 0; i < runs && fits(e, idEntrySize); ++i, e += idEntrySize) {
-        writeName(e, Label::Before, "");
-        writeLine(e + 16, 1, "Flags: 0x" + byteToHex(byteAt(e + 16)));
-        next_ = e + idEntrySize;
+    for (int i = 0; i < runs && e <= len_ - idEntrySize; ++i, e += idEntrySize) {
+        const auto at = static_cast<uint8_t>(e);
+        if (!writeField({at, Kind::Name, Label::Before, ""}) ||
+            !writeField({static_cast<uint8_t>(at + 16), Kind::Hex8, Label::Before, "Flags: 0x"}))
+            return;
     }
     writeField({static_cast<uint8_t>(e), Kind::DateTime, Label::Before, "RTU Time: "});
 }

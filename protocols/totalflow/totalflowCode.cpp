@@ -96,6 +96,7 @@ void TotalflowDecoder::writeSupervisory(int32_t p, int size) {
     rec.slot = byteAt(nameAt + nameSize + 1);
     rec.recv_crc = s.traceUInt16(zd_, p + size - 2, false);
     rec.calc_crc = crc16ArcBytewise(s, zd_, p, size - 2);
+    if (rec.recv_crc != rec.calc_crc) s.parseStats.failMessage();  // shown, not counted as an error
     writeBytes(p, size,
                "Name: \"" + rec.name + "\" Type: " + controlText(rec.control) + " recv_crc 0x" +
                    wordToHex(rec.recv_crc) + " calc_crc 0x" + wordToHex(rec.calc_crc) +
@@ -135,7 +136,7 @@ int32_t TotalflowDecoder::decodeExchange(int32_t p) {
             headerDone = writeHeader(p, len);
             if (!headerDone) {
                 writeText(failedHeaderText);
-                writeBytes(p, len + packetOverhead, "");
+                writeHexRows(p, len + packetOverhead);
             }
         }
         p += len + packetOverhead;
@@ -172,21 +173,27 @@ void TotalflowDecoder::writeRecord(int32_t p, int len, bool transfer) {
     const int method = len >= 2 ? byteAt(p + 5) : -1;
     int lastEnd = 5;
 
+    // Bad-block numbers are 16-bit values from byte 13 on.
+    const int32_t values = p + badBlockCountOffset + 1;
+
     // A request-form record has no CRC line: its field line runs to the end of the packet.
     if (!transfer) {
         writeBytes(p, 6, head);
-        if (len >= 2) writeBytes(p + 6, len, recordFieldsText(p, requestRecord(method), contentEnd, lastEnd));
+        if (len >= 2) {
+            const RecordLayout layout = requestRecord(method);
+            writeBytes(p + 6, len, recordFieldsText(p, layout, contentEnd, lastEnd), values, layout.badBlocks ? 2 : 1);
+        }
         return;
     }
 
     writeBytes(p, std::min(6, len + contentOffset), head);
     const RecordLayout layout = transferRecord(method);
     const std::string fields = recordFieldsText(p, layout, contentEnd, lastEnd);
-    if (lastEnd > 5) writeBytes(p + 6, lastEnd - 5, fields);
+    if (lastEnd > 5) writeBytes(p + 6, lastEnd - 5, fields, values, layout.badBlocks ? 2 : 1);
     int next = lastEnd + 1;
     if (method == itemMethod && lastEnd == layout.fields.back().offset + layout.fields.back().size - 1)
         next = writeItems(p, contentEnd);
-    if (next <= contentEnd) writeBytes(p + next, contentEnd - next + 1, "");
+    if (next <= contentEnd) writeHexRows(p + next, contentEnd - next + 1);
     writeCrc(p, len);
 }
 
@@ -241,12 +248,24 @@ void TotalflowDecoder::writeCrc(int32_t p, int len) {
     writeBytes(at, 2, "CRC:0x" + wordToHex(u16At(at)));
 }
 
-void TotalflowDecoder::writeBytes(int32_t first, int32_t count, const std::string& text) {
-    for (int32_t done = 0; done < count; done += bytesPerLine) {
-        const int32_t n = std::min(bytesPerLine, count - done);
-        s.emitLine(zd_, dir_, padRight(s.bytesToHexText(zd_, first + done, n), hexColumn, hexGap) + (done == 0 ? text : ""),
-                   false);
+void TotalflowDecoder::writeBytes(int32_t first, int32_t count, const std::string& text, int32_t unitsFrom,
+                                  int unit) {
+    const int32_t end = first + count;
+    for (int32_t at = first; at < end;) {
+        int32_t next = std::min(end, at + maxLineBytes);
+        if (next < end && unit > 1 && next > unitsFrom) {
+            const int32_t aligned = unitsFrom + (next - unitsFrom) / unit * unit;
+            if (aligned > at) next = aligned;
+        }
+        const std::string hex = padRight(s.bytesToHexText(zd_, at, next - at), hexColumn, hexGap);
+        s.emitLine(zd_, dir_, at == first ? hex + text : hex, false);
+        at = next;
     }
+}
+
+void TotalflowDecoder::writeHexRows(int32_t first, int32_t count) {
+    for (int32_t done = 0; done < count; done += hexRowBytes)
+        writeBytes(first + done, std::min(hexRowBytes, count - done), "");
 }
 
 void TotalflowDecoder::writeText(const std::string& text) {

@@ -38,8 +38,12 @@ private:
     int writeItems(int32_t p, int contentEnd);
     void writeCrc(int32_t p, int len);
 
-    // Lines of up to 16 bytes, the text after the first one.
-    void writeBytes(int32_t first, int32_t count, const std::string& text);
+    // One line of the bytes and the text; past 255 bytes the bytes go on in
+    // further lines, broken only where a value starts (every `unit` bytes from
+    // `unitsFrom`).
+    void writeBytes(int32_t first, int32_t count, const std::string& text, int32_t unitsFrom = 0, int unit = 1);
+    // Raw bytes without text, in rows of 16.
+    void writeHexRows(int32_t first, int32_t count);
     void writeText(const std::string& text);
 
     uint8_t byteAt(int32_t i) const;

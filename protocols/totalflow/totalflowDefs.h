@@ -11,7 +11,8 @@ namespace pex::totalflow {
 
 constexpr int hexColumn = 50;  // hex column width of every decoded line
 constexpr int hexGap = 3;
-constexpr int bytesPerLine = 16;
+constexpr int hexRowBytes = 16;     // rows of raw bytes without text
+constexpr int maxLineBytes = 255;   // a field line goes on in a further line past this
 
 // Supervisory frame: [0xFF] 0x01, 10-character name, control letter, slot,
 // CRC-16/ARC most significant byte first.

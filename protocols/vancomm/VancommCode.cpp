@@ -86,6 +86,7 @@ int32_t VancommDecoder::parseMessage(directionType zd, int32_t firstIndex, int32
             if (byteRecord* r = s.traceBytePtr(zd, i)) r->binaryV = invertedBitReverse(r->binaryV);
 
     msg_ = firstIndex;
+    s.parseStats.messageDirection(byteAt(firstIndex) == requestSync ? Q : R);
     return byteAt(firstIndex) == requestSync ? decodeRequest(firstIndex, lastIndex)
                                              : decodeResponse(firstIndex, lastIndex);
 }
@@ -102,8 +103,7 @@ int32_t VancommDecoder::writeShort(directionType dir, int32_t from, int32_t last
                      s.bytesToHexText(zd_, from, have) + " SHORT (needs " + std::to_string(need) + " bytes, has " +
                          std::to_string(have) + ")",
                      from, have);
-    ++s.parseStats.shortMessages;
-    ++s.parseStats.totalMessages[dir];
+    s.parseStats.countShortMessage();
     return last + 1;
 }
 
@@ -122,11 +122,7 @@ int32_t VancommDecoder::decodeRequest(int32_t start, int32_t lastIndex) {
     polls_[address] = Poll{code, (n >= 4 ? byteAt(start + 4) : 0) + startOffset(code)};
 
     s.addline_normal(zd_, Q, s.bytesToHexText(zd_, start, n + 2) + bch, start, n + 2);
-    ++s.parseStats.totalMessages[Q];
-    if (ok)
-        ++s.parseStats.goodMessages[Q];
-    else
-        ++s.parseStats.crcErrors;
+    if (!ok) s.parseStats.countCrcError();
     s.addline_blank();
     s.addline_normal(zd_, Q,
                      "rtu: " + std::to_string(address) + " : " + datasetName(code) +
@@ -175,11 +171,7 @@ int32_t VancommDecoder::decodeResponse(int32_t start, int32_t lastIndex) {
 
         const int32_t next = h + n + 1;
         if (!(header & moreBlocksBit) || next > lastIndex) {
-            ++s.parseStats.totalMessages[R];
-            if (bchError)
-                ++s.parseStats.crcErrors;
-            else
-                ++s.parseStats.goodMessages[R];
+            if (bchError) s.parseStats.countCrcError();
             return next;
         }
         h = next;

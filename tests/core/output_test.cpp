@@ -171,6 +171,12 @@ TEST(Helpers, Calendar) {
     EXPECT_EQ(formatDateTime(dayNumberToDate(0)), "1600-01-01 00:00:00.000");
     EXPECT_EQ(formatDateTime(dayNumberToDate(59)), "1600-02-29 00:00:00.000");
     EXPECT_EQ(formatDateTime(unixMillisToDateTime(4102444800123LL)), "2100-01-01 00:00:00.123");
+    // Counts of milliseconds (DNP3) and of seconds (ROC Plus) from 1970.
+    EXPECT_EQ(unixCountText(4102444800123ULL, 1), "2100-01-01 00:00:00.123");
+    EXPECT_EQ(unixCountText(0xFFFFFFFFu, 1000), "2106-02-07 06:28:15");
+    EXPECT_EQ(unixCountText(253402300799999ULL, 1), "9999-12-31 23:59:59.999");
+    EXPECT_EQ(unixCountText(253402300800000ULL, 1), "-?? INVALID TIMESTAMP!-  253402300800000");
+    EXPECT_EQ(unixCountText(253402300800ULL, 1000), "-?? INVALID TIMESTAMP!-  253402300800");
 }
 
 TEST(Helpers, HexAsciiDumpAndHexBlock) {

@@ -113,6 +113,13 @@ const ObjectCase objectCases[] = {
      2,
      cat({{0x32, 0x01, 0x07, 0x01}, time2024}),
      {"OBJ: 50 VAR 1 (Time/Date)", "QUAL x07 (no index, 1 byte qty)", "QTY: 1", "time: 2024-01-02 03:04:05.678"}},
+    // The last millisecond of 9999 is a date; a count past it cannot be shown as one.
+    {"times at the end of the year 9999 and past it",
+     2,
+     {0x32, 0x01, 0x07, 0x03, 0xFF, 0xDB, 0x1F, 0xD2, 0x77, 0xE6, 0x00, 0xDC, 0x1F, 0xD2, 0x77, 0xE6, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF},
+     {"OBJ: 50 VAR 1 (Time/Date)", "QUAL x07 (no index, 1 byte qty)", "QTY: 3", "time: 9999-12-31 23:59:59.999",
+      "time: -?? INVALID TIMESTAMP!-  253402300800000", "time: -?? INVALID TIMESTAMP!-  281474976710655"}},
     {"read with an index list",
      1,
      {0x01, 0x02, 0x17, 0x04, 0x03, 0x05, 0x06, 0x07, 0x1E, 0x01, 0x00, 0x00, 0x04},
@@ -340,7 +347,7 @@ const ObjectCase secureAndFileCases[] = {
     {"group 70 variation 8 with its size prefix",
      -1,
      {0x46, 0x08, 0x5B, 0x01, 0x05, 0x00, 0x2F, 0x61, 0x2F, 0x62, 0x09},
-     {"OBJ: 70 VAR 8 (File Control - File Name string)", "QUAL x5B (2-byte size, variable array)",
+     {"OBJ: 70 VAR 8 (File Control - File Specification string)", "QUAL x5B (2-byte size, variable array)",
       "QTY: 1", "Object Size: 5", "= \"/a/b[09]\""}},
 };
 
@@ -401,6 +408,135 @@ TEST(DnpSearchExtract, ExtractRowOfOnePoint) {
     EXPECT_EQ(s.extracted.cell(1, 2), "8");
     EXPECT_EQ(s.extracted.cell(2, 2), "3");
     EXPECT_EQ(s.extracted.cell(6, 2), "Online");
+}
+
+// Every object that carries a point value reaches the extract: binaries,
+// double-bits, outputs, counters, frozen counters and analogs, static, event
+// and frozen, with and without time.
+struct ValueObject {
+    uint8_t group, variation;
+    dataKind kind;
+    Bytes object;  // one object, point 0
+    std::string value, status, time;
+};
+
+const Bytes i16{0xFE, 0xFF}, i32{0xFE, 0xFF, 0xFF, 0xFF}, u16{0x64, 0x00}, u32{0x64, 0x00, 0x00, 0x00};
+const Bytes f32{0x00, 0x00, 0xA4, 0x41}, f64{0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x34, 0x40};  // 20.5
+const std::string t2024 = "2024-01-02 03:04:05.678";
+
+// Counter groups 20-23: variations 1-4 with flags, then by group the frozen
+// and event forms with time, and the forms without flags.
+std::vector<ValueObject> counterObjects(uint8_t g) {
+    const dataKind k = dataAccumulator;
+    std::vector<ValueObject> v = {{g, 1, k, cat({{0x01}, u32}), "100", "Online", ""},
+                                  {g, 2, k, cat({{0x01}, u16}), "100", "Online", ""},
+                                  {g, 3, k, cat({{0x01}, u32}), "100", "Online", ""},
+                                  {g, 4, k, cat({{0x01}, u16}), "100", "Online", ""}};
+    if (g == 20) {
+        for (uint8_t var : {5, 7}) v.push_back({g, var, k, u32, "100", "", ""});
+        for (uint8_t var : {6, 8}) v.push_back({g, var, k, u16, "100", "", ""});
+        return v;
+    }
+    for (uint8_t var : {5, 7}) v.push_back({g, var, k, cat({{0x01}, u32, time2024}), "100", "Online", t2024});
+    for (uint8_t var : {6, 8}) v.push_back({g, var, k, cat({{0x01}, u16, time2024}), "100", "Online", t2024});
+    if (g == 21) {
+        for (uint8_t var : {9, 11}) v.push_back({g, var, k, u32, "100", "", ""});
+        for (uint8_t var : {10, 12}) v.push_back({g, var, k, u16, "100", "", ""});
+    }
+    return v;
+}
+
+// Analog event groups (32, 33, 42, 43): variations 1-8.
+std::vector<ValueObject> analogEventObjects(uint8_t g, dataKind k) {
+    return {{g, 1, k, cat({{0x01}, i32}), "-2", "Online", ""},
+            {g, 2, k, cat({{0x01}, i16}), "-2", "Online", ""},
+            {g, 3, k, cat({{0x01}, i32, time2024}), "-2", "Online", t2024},
+            {g, 4, k, cat({{0x01}, i16, time2024}), "-2", "Online", t2024},
+            {g, 5, k, cat({{0x01}, f32}), "20.50", "Online", ""},
+            {g, 6, k, cat({{0x01}, f64}), "20.50", "Online", ""},
+            {g, 7, k, cat({{0x01}, f32, time2024}), "20.50", "Online", t2024},
+            {g, 8, k, cat({{0x01}, f64, time2024}), "20.50", "Online", t2024}};
+}
+
+std::vector<ValueObject> valueObjects() {
+    const dataKind st = dataStatus, dout = dataDigitalOutput, ai = dataAnalog, ao = dataAnalogOutput;
+    std::vector<ValueObject> v = {
+        {1, 1, st, {0x01}, "1", "", ""},
+        {1, 2, st, {0x81}, "1", "Online", ""},
+        {2, 1, st, {0x81}, "1", "Online", ""},
+        {2, 2, st, cat({{0x81}, time2024}), "1", "Online", t2024},
+        {2, 3, st, {0x81, 0x0A, 0x00}, "1", "Online", "10"},
+        {3, 1, st, {0x02}, "10", "", ""},
+        {3, 2, st, {0x81}, "2", "Online", ""},
+        {4, 1, st, {0x81}, "2", "Online", ""},
+        {4, 2, st, cat({{0x81}, time2024}), "2", "Online", t2024},
+        {4, 3, st, {0x81, 0x0A, 0x00}, "2", "Online", "10"},
+        {10, 1, dout, {0x01}, "1", "", ""},
+        {10, 2, dout, {0x81}, "1", "Online", ""},
+        {11, 1, dout, {0x81}, "1", "Online", ""},
+        {11, 2, dout, cat({{0x81}, time2024}), "1", "Online", t2024},
+        {30, 1, ai, cat({{0x01}, i32}), "-2", "Online", ""},
+        {30, 2, ai, cat({{0x01}, i16}), "-2", "Online", ""},
+        {30, 3, ai, i32, "-2", "", ""},
+        {30, 4, ai, i16, "-2", "", ""},
+        {30, 5, ai, cat({{0x01}, f32}), "20.50", "Online", ""},
+        {30, 6, ai, cat({{0x01}, f64}), "20.50", "Online", ""},
+        {31, 1, ai, cat({{0x01}, i32}), "-2", "Online", ""},
+        {31, 2, ai, cat({{0x01}, i16}), "-2", "Online", ""},
+        {31, 3, ai, cat({{0x01}, i32, time2024}), "-2", "Online", t2024},
+        {31, 4, ai, cat({{0x01}, i16, time2024}), "-2", "Online", t2024},
+        {31, 5, ai, u32, "100", "", ""},
+        {31, 6, ai, u16, "100", "", ""},
+        {31, 7, ai, cat({{0x01}, f32}), "20.50", "Online", ""},
+        {31, 8, ai, cat({{0x01}, f64}), "20.50", "Online", ""},
+        {40, 1, ao, cat({{0x01}, i32}), "-2", "Online", ""},
+        {40, 2, ao, cat({{0x01}, i16}), "-2", "Online", ""},
+        {40, 3, ao, cat({{0x01}, f32}), "20.50", "Online", ""},
+        {40, 4, ao, cat({{0x01}, f64}), "20.50", "Online", ""},
+        {41, 1, ao, cat({i32, {0x00}}), "-2", "0x00", ""},
+        {41, 2, ao, cat({i16, {0x00}}), "-2", "0x00", ""},
+        {41, 3, ao, cat({f32, {0x00}}), "20.50", "0x00", ""},
+        {41, 4, ao, cat({f64, {0x00}}), "20.50", "0x00", ""},
+    };
+    for (uint8_t g : {20, 21, 22, 23})
+        for (auto& o : counterObjects(g)) v.push_back(o);
+    for (const auto& [g, k] : {std::pair{32, ai}, {33, ai}, {42, ao}, {43, ao}})
+        for (auto& o : analogEventObjects(static_cast<uint8_t>(g), k)) v.push_back(o);
+    return v;
+}
+
+// Each response holds the object twice under two headers (point 0 each): both are rows.
+TEST(DnpSearchExtract, EveryValueObjectOfThePoint) {
+    for (const auto& o : valueObjects()) {
+        const std::string name = "group " + std::to_string(o.group) + " variation " + std::to_string(o.variation);
+        const Bytes header{o.group, o.variation, 0x00, 0x00, 0x00};
+        Session s;
+        s.search.extract.extractActive = true;
+        s.search.extract.extractAddress = 1;
+        s.search.extract.extractIndex = 0;
+        s.search.extract.extractDataKind = o.kind;
+        decodeDnp(s, traceLine('R', response(cat({header, o.object, header, o.object}))));
+        ASSERT_EQ(s.search.extract.extractRowCount, 2) << name;
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(s.extracted.cell(1, row), o.value) << name;
+            EXPECT_EQ(s.extracted.cell(4, row), std::to_string(o.group)) << name;
+            EXPECT_EQ(s.extracted.cell(5, row), o.time) << name;
+            EXPECT_EQ(s.extracted.cell(6, row), o.status) << name;
+        }
+    }
+    // A float event after a static value of the same point in one frame.
+    Session s;
+    s.search.extract.extractActive = true;
+    s.search.extract.extractAddress = 1;
+    s.search.extract.extractDataKind = dataAnalog;
+    decodeDnp(s, traceLine('R', response(cat({{0x1E, 0x01, 0x00, 0x00, 0x00, 0x01, 0x14, 0x00, 0x00, 0x00},
+                                               {0x20, 0x07, 0x28, 0x01, 0x00, 0x00, 0x00, 0x01}, f32, time2024}))));
+    ASSERT_EQ(s.search.extract.extractRowCount, 2);
+    EXPECT_EQ(s.extracted.cell(1, 1), "20");
+    EXPECT_EQ(s.extracted.cell(4, 1), "30");
+    EXPECT_EQ(s.extracted.cell(1, 2), "20.50");
+    EXPECT_EQ(s.extracted.cell(4, 2), "32");
+    EXPECT_EQ(s.extracted.cell(5, 2), t2024);
 }
 
 TEST(DnpSearchExtract, ClassScanRowWrittenAtTheEnd) {

@@ -182,6 +182,53 @@ TEST(Iec104Run, ExtractRowOfFloatAndCounter) {
     EXPECT_EQ(c.extracted.cell(6, 1), "seq=5OVERLFOWADJUSTED");
 }
 
+// The value column holds the element's value only (no "= ", never the whole
+// element text), the point time the object's own time tag, the status its
+// quality; a step position's transient flag goes with its quality.
+TEST(Iec104Run, ExtractColumnsOfEachElement) {
+    const std::string time = "2024-01-01 10:05:10.000";
+    const struct {
+        int type, index;
+        std::string trace;
+        std::string value, egu, pointTime, quality;
+    } cases[] = {
+        {104, 0, "Q: 68 0F 00 00 00 00 68 01 06 00 0A 00 00 00 00 AA 55", "21930", "21,930.00", "", ""},
+        {107, 0, "Q: 68 16 00 00 00 00 6B 01 06 00 0A 00 00 00 00 34 12 10 27 05 0A 01 01 18", "4660", "4,660.00",
+         time, ""},
+        {58, 7, "Q: 68 15 00 00 00 00 3A 01 06 00 0A 00 07 00 00 81 10 27 05 0A 01 01 18", "ON/DEFAULT-MODE/SELECT",
+         "-", time, ""},
+        {59, 7, "Q: 68 15 00 00 00 00 3B 01 06 00 0A 00 07 00 00 82 10 27 05 0A 01 01 18", "ON/DEFAULT-MODE/SELECT",
+         "-", time, ""},
+        {60, 7, "Q: 68 15 00 00 00 00 3C 01 06 00 0A 00 07 00 00 01 10 27 05 0A 01 01 18",
+         "LOWER/DEFAULT-MODE/EXECUTE", "-", time, ""},
+        {45, 7, "Q: 68 0E 00 00 00 00 2D 01 06 00 0A 00 07 00 00 00", "OFF/DEFAULT-MODE/EXECUTE", "-", "", ""},
+        {100, 0, "Q: 68 0E 00 00 00 00 64 01 06 00 0A 00 00 00 00 14", "STATION-INTERROGATION_GLOBAL", "-", "", ""},
+        // A clock synchronisation carries a time and no value.
+        {103, 0, "Q: 68 14 00 00 00 00 67 01 06 00 0A 00 00 00 00 10 27 05 0A 01 01 18", "", "-", time, ""},
+        {5, 5, "R: 68 0F 00 00 00 00 05 01 03 00 0A 00 05 00 00 85 10", "5", "5.00", "", "TRANSIENT BLOCKED"},
+        {6, 5, "R: 68 12 00 00 00 00 06 01 03 00 0A 00 05 00 00 02 00 10 27 05", "2", "2.00",
+         "1899-12-30 00:05:10.000", ""},
+        {32, 5, "R: 68 16 00 00 00 00 20 01 03 00 0A 00 05 00 00 83 00 10 27 05 0A 01 01 18", "3", "3.00", time,
+         "TRANSIENT"},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        auto& ex = s.search.extract;
+        ex.extractActive = true;
+        ex.extractAddress = 10;
+        ex.extractIndex = c.index;
+        ex.extractObjectType = c.type;
+        decodeText(s, protocolIEC104, c.trace + "\n");
+        const std::string name = "type " + std::to_string(c.type);
+        ASSERT_EQ(ex.extractRowCount, 1) << name;
+        EXPECT_EQ(s.extracted.cell(1, 1), c.value) << name;
+        EXPECT_EQ(s.extracted.cell(3, 1), c.egu) << name;
+        EXPECT_EQ(s.extracted.cell(4, 1), std::to_string(c.type)) << name;
+        EXPECT_EQ(s.extracted.cell(5, 1), c.pointTime) << name;
+        EXPECT_EQ(s.extracted.cell(6, 1), c.quality) << name;
+    }
+}
+
 TEST(Iec104Run, ExampleTracesDecodeCleanly) {
     const std::filesystem::path dir = std::filesystem::path(PEX_SOURCE_DIR) / "examples";
     int files = 0;

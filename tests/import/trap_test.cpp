@@ -277,9 +277,9 @@ TEST(TrapDriver, UnrecognisedBytesStopWhereTheOtherSideSpoke) {
     EXPECT_EQ(blocks, (std::vector<std::string>{"01 02   (extraneous:2)", "41   (extraneous:1)",
                                                 "03 04   (extraneous:2)"}));
     EXPECT_EQ(s.parseStats.totalMessages[X], 3);
-    // Each block is also a message of its stream.
-    EXPECT_EQ(s.parseStats.totalMessages[Q], 2);
-    EXPECT_EQ(s.parseStats.totalMessages[R], 1);
+    // Extraneous blocks are no messages of their stream.
+    EXPECT_EQ(s.parseStats.totalMessages[Q], 0);
+    EXPECT_EQ(s.parseStats.totalMessages[R], 0);
     // Leading extraneous bytes are cut the same way.
     Session s2;
     loadTrap(s2, {{0x01, true, 0}, {0x02, true, 10}, {0x41, false, 15}, {0x03, true, 20}});

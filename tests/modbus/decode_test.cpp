@@ -454,11 +454,13 @@ TEST(ModbusCounters, QueriesResponsesExceptionsAndErrors) {
     EXPECT_EQ(st.exceptionResponses, 1);
     EXPECT_EQ(st.crcErrors, 1);
     EXPECT_EQ(st.shortMessages, 1);
-    // the decoder counts queries and the non-exception response; the driver counts every decoded message too
+    // Each message once: the query; the exception and the response with the CRC error (not good); the
+    // short query goes back to the driver as an extraneous block.
     EXPECT_EQ(st.goodMessages[Q], 1);
-    EXPECT_EQ(st.goodMessages[R], 1);
-    EXPECT_EQ(st.totalMessages[Q], 2);
+    EXPECT_EQ(st.goodMessages[R], 0);
+    EXPECT_EQ(st.totalMessages[Q], 1);
     EXPECT_EQ(st.totalMessages[R], 2);
+    EXPECT_EQ(st.totalMessages[X], 2);
 }
 
 TEST(ModbusLinks, RtuLinesPointAtTheirBytesAsciiLinesDoNot) {

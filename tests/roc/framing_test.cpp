@@ -14,16 +14,16 @@ TEST(RocFrame, ClockPollAsQueryAndAsResponse) {
                 {L("01 00 03 00 07 00", "QUERY: Dest Unit: 1, Dest Grp: 0, Src Unit: 3, Src Grp: 0, Length: 0"),
                  T("Opcode: 7: Read Real-time clock"), L("03 A5", "CRC (good)"), " ", " "});
     EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
-    EXPECT_EQ(s.parseStats.goodMessages[Q], 0);  // the decoder counts no good messages
+    EXPECT_EQ(s.parseStats.goodMessages[Q], 1);  // a frame with a good CRC
     EXPECT_EQ(s.parseStats.shortMessages, 0);
     EXPECT_EQ(s.parseStats.protoBytes[Q], 8);
 
-    // As a response the (empty) data goes to the clock reply, which finds no time.
+    // As a response the (empty) data goes to the clock reply, which finds no
+    // time and no byte left to show.
     Session r;
     expectLines(decodeRoc(r, "R: 01 00 03 00 07 00 03 A5\n"),
                 {L("01 00 03 00 07 00", "RESP:  Dest Unit: 1, Dest Grp: 0, Src Unit: 3, Src Grp: 0, Length: 0"),
-                 T("Opcode: 7: Read Real-time clock"), T("Not decoded: the next field needs 6 bytes, 0 left"),
-                 L("03 A5", "CRC (good)"), " ", " "});
+                 T("Opcode: 7: Read Real-time clock"), L("03 A5", "CRC (good)"), " ", " "});
 }
 
 TEST(RocFrame, BadCrcShowsTheComputedBytesAndCountsNothing) {
@@ -113,8 +113,7 @@ TEST(RocFrame, DataEndingInsideAField) {
     const Bytes next = query(7, {});
     std::vector<std::string> expected =
         replyPage(clock, "7: Read Real-time clock",
-                  {L("1E 2D 0E 0F 03 18", "RTU time:  2024-03-15 14:45:30"), L("00", "Leap Year: 0"),
-                   T("Not decoded: the next field needs 1 byte, 0 left")});
+                  {L("1E 2D 0E 0F 03 18", "RTU time:  2024-03-15 14:45:30"), L("00", "Leap Year: 0")});
     for (const auto& l : replyPage(status, "103: RTU Status",
                                    {L("00 00 0C 01 02 18", "Last Power Off:  2024-02-01 12:00:00"),
                                     L("1E 2D 0E 0F 03 18", "Last Power ON:   2024-03-15 14:45:30"),
@@ -124,6 +123,16 @@ TEST(RocFrame, DataEndingInsideAField) {
     for (const auto& l : queryPage(next, "7: Read Real-time clock", {})) expected.push_back(l);
     Session s;
     expectLines(decodeRoc(s, traceLine('R', cat({clock, status})) + traceLine('Q', next)), expected);
+
+    // A parameter-change event cut inside its TLP: the note shows the two bytes left.
+    Session p;
+    expectLines(decodeRoc(p, "R: 03 01 07 07 77 0F 01 2D 67 2E 67 01 5B 77 E9 62 67 61 73 67 00 2B 4D\n"),
+                {L("03 01 07 07 77 0F", "RESP:  Dest Unit: 3, Dest Grp: 1, Src Unit: 7, Src Grp: 7, Length: 15"),
+                 T("Opcode: 119: ROCPlus Request Event Log Data"), L("01", "Number of Events Req: 1"),
+                 L("2D 67", "Start Event Index:    26413"), L("2E 67", "Current Event Index:  26414"),
+                 L("01", "Event:   26413 - Parameter Change Event"), L("5B 77 E9 62", "2022-08-02 19:13:31"),
+                 L("67 61 73", "Op ID:   gas"), L("67 00", "Not decoded: the next field needs 4 bytes, 2 left"),
+                 L("2B 4D", "CRC (good)"), " ", " "});
 }
 
 }  // namespace

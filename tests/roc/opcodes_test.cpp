@@ -173,6 +173,9 @@ TEST(RocOpcodes, LoginAndTextFields) {
                    L("41 E9 7F 42 43 44 45", ""), L("46", "Access Level: A\xC3\xA9\x7F" "BCDEF")}),
         queryCase("login without a password", 17, {0x4C, 0x4F, 0x49, 0xE8}, login,
                   {L("4C 4F 49", "Operator ID:  LOI"), L("E8", "Not decoded: the next field needs 2 bytes, 1 left")}),
+        // The fields are there as far as N reaches: no note when no byte is left.
+        queryCase("login of the operator only", 17, {0x41, 0x42, 0x43}, login, {L("41 42 43", "Operator ID:  ABC")}),
+        queryCase("login without data", 17, {}, login, {}),
         replyCase("login acknowledged", 17, {}, login, {T("Remote acknowledge")}),
     });
 }

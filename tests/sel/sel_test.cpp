@@ -84,7 +84,8 @@ TEST(SelDecode, Messages) {
 }
 
 // A message that does not hold together shows its first line only; decoding
-// resumes two bytes on and the skipped bytes are dumped. Nothing is counted.
+// resumes two bytes on and the skipped bytes are dumped. No error counter rises,
+// but neither the message nor the dump is a good message.
 TEST(SelDecode, BadChecksumShortAndWrongLength) {
     const std::vector<PageCase> cases = {
         {"checksum off by one",
@@ -104,12 +105,17 @@ TEST(SelDecode, BadChecksumShortAndWrongLength) {
          {L("A5 C0", "QUERY:    Relay Definition Block"), B, D("05", "."), B,
           L("A5 C0", "QUERY:    Relay Definition Block"), B}},
     };
-    for (const auto& c : cases) {
+    // Two messages each: the rejected one and what follows it (a dump, or in the
+    // last case the dump of 05 and a whole command).
+    const int good[] = {0, 0, 0, 0, 1};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
         Session s;
         expectPage(s, protocolSEL, c);
         EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
         EXPECT_EQ(s.parseStats.shortMessages, 0) << c.name;
-        EXPECT_EQ(s.parseStats.goodMessages[Q], 0) << c.name;
+        EXPECT_EQ(s.parseStats.totalMessages[Q], 2) << c.name;
+        EXPECT_EQ(s.parseStats.goodMessages[Q], good[i]) << c.name;
         EXPECT_EQ(s.parseStats.protoBytes[X], 0) << c.name;  // dumped, not extraneous
     }
 }

@@ -296,8 +296,8 @@ TEST(Series5, PairingWithThePoll) {
         expectLines(pageLines(s), cat({analogPoll, analogResponse, analogResponse}), "two responses");
         EXPECT_EQ(s.parseStats.goodMessages[Q], 1);
         EXPECT_EQ(s.parseStats.goodMessages[R], 2);
-        EXPECT_EQ(s.parseStats.totalMessages[Q], 2);  // the decoder's count and the driver's
-        EXPECT_EQ(s.parseStats.totalMessages[R], 4);
+        EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
+        EXPECT_EQ(s.parseStats.totalMessages[R], 2);
     }
     {
         // No poll for the address: the line, then the bytes as one extraneous block, counted only as that.

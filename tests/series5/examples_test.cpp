@@ -21,7 +21,8 @@ TEST(Series5Examples, SubstationRtu) {
     ASSERT_TRUE(decode(s));
     const auto lines = test::pageLines(s);
     EXPECT_EQ(s.parseStats.goodMessages[Q], 10);
-    EXPECT_EQ(s.parseStats.goodMessages[R], 9);
+    EXPECT_EQ(s.parseStats.totalMessages[R], 9);
+    EXPECT_EQ(s.parseStats.goodMessages[R], 8);  // the damaged response
     EXPECT_EQ(s.parseStats.crcErrors, 1);
     EXPECT_EQ(s.parseStats.totalMessages[X], 0);
     EXPECT_EQ(countContaining(lines, "Poll not found"), 0u);

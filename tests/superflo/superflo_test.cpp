@@ -140,6 +140,15 @@ TEST(SuperfloDecode, ReadIdSetTimeAndOtherBodies) {
          joinLines({{responseHead(idFewer), opcodeLine(idFewer, "Read ID Message"), L("03", "Number of Runs: 3")},
                meterNameLines,
                {L("81", "Flags: 0x81"), L(hexOf(time1), "RTU Time: " + time1Text), crcLine(idFewer), B}})},
+        // Two runs in a frame of 40 bytes: the second entry starts at 22, not past
+        // N - 17 = 23, so it is an entry (its flags would be the CRC), not the time.
+        {"read ID message whose second entry is cut by the CRC",
+         "R: 55 01 28 81 02 54 41 4E 4B 20 31 20 20 20 20 20 20 20 20 20 20 01 4D 45 54 45 52 20 32 20 20 20 20 20 "
+         "20 20 20 20 0C AE\n",
+         {L("55 01 28", "RESPONSE Group: 0 Unit: 1 Len: 40"), L("81", "Opcode 1: Read ID Message"),
+          L("02", "Number of Runs: 2"), "54 41 4E 4B 20 31 20 20 ", "20 20 20 20 20 20 20 20  TANK 1          ",
+          L("01", "Flags: 0x01"), "4D 45 54 45 52 20 32 20 ", "20 20 20 20 20 20 20 20  METER 2         ",
+          T("Frame too short for its layout: fields from byte 38 on are missing"), L("0C AE", "CRC: 0xAE0C"), B}},
         {"set date and time response", traceLine('R', setTime),
          {responseHead(setTime), opcodeLine(setTime, "Set Date and Time"), L("00", ""),
           L(hexOf(time1), "New Time: " + time1Text), crcLine(setTime), B}},

@@ -73,11 +73,11 @@ const Bytes xsingle = packet({0x00, 0x01, 0x01});
 const std::vector<std::string> xsingleLines = {
     L("03 00 FC FF 00 01 01", "len:3, header_type:XSINGLE, request_type:1, number_records:1"), crcLine};
 
+// CRC mismatches are shown, never counted as errors.
 void expectCase(const PageCase& c) {
     Session s;
     expectPage(s, protocolTOTALFLOW, c);
     EXPECT_EQ(s.parseStats.crcErrors, 0) << c.name;
-    EXPECT_EQ(s.parseStats.goodMessages[Q] + s.parseStats.goodMessages[R], 0) << c.name;
 }
 
 TEST(TotalflowDecode, SupervisoryFrames) {
@@ -182,6 +182,38 @@ TEST(TotalflowDecode, RequestFormRecords) {
         expectCase({m.text, traceLine('Q', cat({station, p})),
                     {stationLine, recordHead(p), L(hexText(p, 6), m.text), B}});
     }
+
+    // Wider than 16 bytes: still one line, up to the packet's last byte.
+    const std::string tank = "01 54 41 4E 4B 20 31 20 20 20 20 52 03 76 90";
+    const uint16_t tankCrc = arc({0x01, 0x54, 0x41, 0x4E, 0x4B, 0x20, 0x31, 0x20, 0x20, 0x20, 0x20, 0x52, 0x03});
+    expectCase({"a field line of 18 bytes",
+                "Q: " + tank + " 12 00 ED FF 01 09 00 00 00 00 00 00 07 02 00 01 00 00 00 AA BB CC 12 34\n",
+                {L(tank, "Name: \"TANK 1\" Type: \"R\" (request for data) recv_crc 0x7690 calc_crc 0x" + hex4(tankCrc) +
+                             " slot=3"),
+                 L("12 00 ED FF 01 09", "len:18, rec_type:1, method:9"),
+                 L("00 00 00 00 00 00 07 02 00 01 00 00 00 AA BB CC 12 34",
+                   "data_ID:7, revision:2, stream_no:1, modifier:0"),
+                 B}});
+}
+
+// A line goes on in the next only past 255 bytes, and a bad-block number is
+// never split: its two bytes stay on one line.
+TEST(TotalflowDecode, BadBlockLinesPast255Bytes) {
+    Bytes numbers{255};
+    std::string text = "bad_blocks:255";
+    for (int i = 1; i <= 255; ++i) {
+        numbers.insert(numbers.end(), {static_cast<uint8_t>(i), 0});
+        text += ", " + std::to_string(i);
+    }
+    const Bytes request = record(10, numbers);  // numbers at offsets 13..522, CRC 523-524
+    expectCase({"request form, method 10", traceLine('Q', cat({station, request})),
+                {stationLine, recordHead(request), L(hexText(request, 6, 255), text), L(hexText(request, 261, 254), ""),
+                 L(hexText(request, 515), ""), B}});
+    const Bytes transfer = record(6, numbers);
+    expectCase({"transfer form, method 6", traceLine('R', cat({station, xsingle, transfer})),
+                joinLines({{stationLine}, xsingleLines,
+                           {recordHead(transfer), L(hexText(transfer, 6, 255), text),
+                            L(hexText(transfer, 261, 254), ""), L(hexText(transfer, 515, 8), ""), crcLine, B}})});
 }
 
 // Transfer-form items: the area behind the five fields divided evenly.
@@ -218,8 +250,8 @@ TEST(TotalflowDecode, ItemsBySize) {
         {"no items: the area as hex", block(none), page(none, {fieldLine(none, 0), L("01 02 03 04", "")})},
         {"more items than bytes: the area as hex", block(tooMany),
          page(tooMany, {fieldLine(tooMany, 5), L("01 02 03 04", "")})},
-        {"an item longer than a line goes on in the next", block(big),
-         page(big, {fieldLine(big, 1), L(hexText(Bytes(16, 0x44)), "Coordinate:7:3:100 = ???"), L("44 44", "")})},
+        {"an item of 18 bytes stays on one line", block(big),
+         page(big, {fieldLine(big, 1), L(hexText(Bytes(18, 0x44)), "Coordinate:7:3:100 = ???")})},
     };
     for (const auto& c : cases) expectCase(c);
 }

@@ -202,29 +202,29 @@ TEST(VancommDecode, ShortMessages) {
         int32_t goodQ, totalQ, totalR;
     } cases[] = {
         {"request nibble past the bytes", "Q: FE 60 08 04 00\n",
-         {"FE 60 08 04 00  SHORT (needs 8 bytes, has 5)", B}, 0, 2, 0},
+         {"FE 60 08 04 00  SHORT (needs 8 bytes, has 5)", B}, 0, 1, 0},
         {"request without room for address and dataset", "Q: FE 20 08 3F\n",
-         {"FE 20 08 3F  SHORT (needs 5 bytes, has 4)", B}, 0, 2, 0},
+         {"FE 20 08 3F  SHORT (needs 5 bytes, has 4)", B}, 0, 1, 0},
         {"relay request without its second relay byte", "Q: FE 50 08 24 02 81 21\n",
-         {"FE 50 08 24 02 81 21  SHORT (needs 8 bytes, has 7)", B}, 0, 2, 0},
+         {"FE 50 08 24 02 81 21  SHORT (needs 8 bytes, has 7)", B}, 0, 1, 0},
         {"first block nibble past the bytes", "R: FD 70 08 00 11\n",
-         {"FD 70 08 00 11  SHORT (needs 9 bytes, has 5)", B}, 0, 0, 2},
+         {"FD 70 08 00 11  SHORT (needs 9 bytes, has 5)", B}, 0, 0, 1},
         {"first block without room for address and status", "R: FD 20 08 81\n",
-         {"FD 20 08 81  SHORT (needs 5 bytes, has 4)", B}, 0, 0, 2},
+         {"FD 20 08 81  SHORT (needs 5 bytes, has 4)", B}, 0, 0, 1},
         {"relay response without its relay bytes", "Q: FE 60 04 24 02 81 01 45\nR: FD 60 04 00 24 02 81 72\n",
          {"FE 60 04 24 02 81 01 45  BCH OKAY", B, "rtu: 4 : Relay Select Before Operate Command",
           "DO Group: 2 relay(s): 0, 7, 15", B, "FD 60 04 00 24 02 81 72  SHORT (needs 9 bytes, has 8)", B},
-         1, 2, 2},
+         1, 1, 1},
         {"second block nibble past the bytes", "Q: FE 50 08 04 00 01 61\nR: FD 54 08 00 00 10 EA 30 00\n",
          {"FE 50 08 04 00 01 61  BCH OKAY", B, "rtu: 8 : Analog read registers 0-127", "Start analog 0 analog count 1",
           B, rtuStatus(8, "000000"), B, "FD 54 08 00 00 10 EA  BCH OKAY", "ANALOG: 0=1 ", B,
           "30 00  SHORT (needs 4 bytes, has 2)", B},
-         1, 2, 2},
+         1, 1, 1},
         {"second block of length 0", "Q: FE 50 08 04 00 01 61\nR: FD 54 08 00 00 10 EA 00\n",
          {"FE 50 08 04 00 01 61  BCH OKAY", B, "rtu: 8 : Analog read registers 0-127", "Start analog 0 analog count 1",
           B, rtuStatus(8, "000000"), B, "FD 54 08 00 00 10 EA  BCH OKAY", "ANALOG: 0=1 ", B,
           "00  SHORT (needs 2 bytes, has 1)", B},
-         1, 2, 2},
+         1, 1, 1},
     };
     for (const auto& c : cases) {
         Session s;
@@ -247,8 +247,8 @@ TEST(VancommDecode, ShortRequestRecordsNoPoll) {
     EXPECT_EQ(lines[5], "Poll not in datastream, cannot decode");
 }
 
-// The driver counts every message by its first byte's direction, the decoder
-// its requests and responses once more.
+// Each message counts once, in the direction its sync byte gives; a BCH error
+// keeps it out of the good ones.
 TEST(VancommDecode, Counters) {
     Session s;
     decodeVancomm(s,
@@ -260,8 +260,8 @@ TEST(VancommDecode, Counters) {
     EXPECT_EQ(st.goodMessages[R], 2);
     EXPECT_EQ(st.crcErrors, 2);
     EXPECT_EQ(st.shortMessages, 0);
-    EXPECT_EQ(st.totalMessages[Q], 4);
-    EXPECT_EQ(st.totalMessages[R], 6);
+    EXPECT_EQ(st.totalMessages[Q], 2);
+    EXPECT_EQ(st.totalMessages[R], 3);
     EXPECT_EQ(st.totalMessages[X], 1);
 }
 
