@@ -63,7 +63,7 @@ private slots:
             QCOMPARE(w->session().LoadedFileType, filetypePCAP);
         } else {
             QVERIFY(!env.messages.isEmpty());
-            QCOMPARE(env.messages.last(), qMakePair(QString("File read error"), QString("Unable to open file")));
+            QCOMPARE(env.messages.last().first, cap);
         }
     }
 
@@ -73,7 +73,8 @@ private slots:
         w->selectProtocol(protocolDNP);
         QVERIFY(!w->loadFile(env.path("missing.txt")));
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages[0], qMakePair(QString("File read error"), QString("Unable to open file")));
+        // one box, titled with the file, with the system's reason
+        QCOMPARE(env.messages[0], qMakePair(env.path("missing.txt"), QString("No such file or directory")));
         QCOMPARE(w->loadedFile(), QString(" --  "));
         QCOMPARE(w->windowTitle(), QString("Pexiton (DNP) -  --  "));
     }
