@@ -85,8 +85,8 @@ const OptionRow optionRows[] = {
      "Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM, HEXASCII (HEX, HEX-ASCII, DUMP); any case. Default: the last "
      "one chosen (settings: stores it)",
      Opt::Protocol},
-    {Section::Run, "--format", "text|html|rtf", cmdDecode | cmdSearch, "output format (default text; search: with --page)",
-     Opt::Format},
+    {Section::Run, "--format", "text|html|rtf", cmdDecode | cmdSearch,
+     "output format (default text; search: with --page)", Opt::Format},
     {Section::Run, "-o, --output", "FILE", cmdRuns, "write to FILE instead of standard output", Opt::Output},
     {Section::Run, "--unparsed", "", cmdDecode, "print the \"Un-Parsed\" page instead of the \"Parsed\" one",
      Opt::Unparsed},
@@ -95,8 +95,8 @@ const OptionRow optionRows[] = {
     {Section::Run, "--show-messages", "", cmdDecode | cmdSearch, "show 'M' message lines", Opt::ShowMessages},
     {Section::Run, "--show-comments", "", cmdDecode | cmdSearch, "show other comment lines", Opt::ShowComments},
     {Section::Run, "--parse-x", "", cmdRuns, "attempt to parse 'X' lines", Opt::ParseX},
-    {Section::Search, "--page", "", cmdSearch, "print the whole page (--format text|html|rtf) instead of the matching lines",
-     Opt::SearchFlag},
+    {Section::Search, "--page", "", cmdSearch,
+     "print the whole page (--format text|html|rtf) instead of the matching lines", Opt::SearchFlag},
     {Section::Search, "--time-gap", "MS", cmdSearch, "gaps longer than MS between timestamp lines (alone)",
      Opt::SearchFlag},
     {Section::Search, "--text", "TEXT", cmdSearch, "lines holding TEXT, any case (alone)", Opt::SearchFlag},
@@ -156,7 +156,7 @@ std::string commandNames(unsigned commands) {
 }
 
 // The option lines of a section, for one command (its bit) or for all (0): the
-// general help names the commands of a flag that not all of them take.
+// general help names the commands of a flag that not all of the heading's take.
 std::string optionLines(Section section, unsigned command) {
     std::string text;
     for (const auto& row : optionRows) {
@@ -164,8 +164,22 @@ std::string optionLines(Section section, unsigned command) {
         std::string flags = row.flags;
         if (*row.value) flags += std::string(" ") + row.value;
         std::string help = row.text;
-        if (!command && row.commands != cmdAll) help += " [" + commandNames(row.commands) + "]";
-        text += "  " + padRight(flags, 34, 1) + help + "\n";
+        const unsigned heading = section == Section::Run ? cmdRuns : section == Section::Search ? cmdSearch : cmdAll;
+        if (!command && (row.commands & heading) != heading) help += " [" + commandNames(row.commands) + "]";
+        // the text wrapped at 100 columns, continued under itself
+        std::string line = "  " + padRight(flags, 34, 1);
+        const size_t indent = line.size();
+        std::istringstream words(help);
+        bool first = true;
+        for (std::string w; words >> w; first = false) {
+            if (!first && line.size() + 1 + w.size() > 100) {
+                text += line + "\n";
+                line = std::string(indent, ' ') + w;
+            } else {
+                line += (first ? "" : " ") + w;
+            }
+        }
+        text += line + "\n";
     }
     return text;
 }
@@ -294,9 +308,8 @@ void aliasAssignments(const std::string& opt, const std::string& value, CliOptio
         item("TrapFile.TrapFileModeRG.ItemIndex", {"MASTER", "REMOTE"});
     } else if (opt == "--ic-warning" || opt == "--ic-timeout") {
         if (!isNumber(value, 1, 9999)) bad();
-        out.push_back(std::string("TrapFile.") +
-                      (opt == "--ic-warning" ? "intercharacterWarningEdit.Value=" : "intercharacterTimeoutEdit.Value=") +
-                      value);
+        const char* key = opt == "--ic-warning" ? "intercharacterWarningEdit" : "intercharacterTimeoutEdit";
+        out.push_back(std::string("TrapFile.") + key + ".Value=" + value);
     }
 }
 
@@ -384,7 +397,7 @@ public:
         const char* tmp = std::getenv("TMPDIR");
         path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pexiton-stdin-XXXXXX";
         const int fd = ::mkstemp(path_.data());
-        if (fd < 0) throw CliError{2, "standard input: cannot copy it to a temporary file: " + std::string(std::strerror(errno))};
+        if (fd < 0) throw failure(errno);
         FILE* f = ::fdopen(fd, "wb");
         char buf[1 << 16];
         bool ok = f != nullptr;
@@ -394,7 +407,7 @@ public:
         if (f ? std::fclose(f) != 0 : ::close(fd) != 0) ok = false;
         if (!ok) {
             ::unlink(path_.c_str());
-            throw CliError{2, "standard input: cannot copy it to a temporary file: " + std::string(std::strerror(err))};
+            throw failure(err);
         }
     }
     ~SpooledInput() { ::unlink(path_.c_str()); }
@@ -403,6 +416,9 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    static CliError failure(int err) {
+        return {2, "standard input: cannot copy it to a temporary file: " + std::string(std::strerror(err))};
+    }
     std::string path_;
 };
 
@@ -415,7 +431,8 @@ void checkOffsetSet(const CliOptions& o, const std::string& dataDir) {
     ModbusDM map;
     const std::string file = dataDir + std::string(ModbusDM::fileName);
     if (!map.LoadOffsetTable(dataDir))
-        throw CliError{2, "--offset-set " + o.offsetSet + ": no register map " + file + " (--data-dir names its folder)"};
+        throw CliError{2,
+                       "--offset-set " + o.offsetSet + ": no register map " + file + " (--data-dir names its folder)"};
     std::string names;
     for (const auto& n : map.GetOffsetSetNames()) {
         if (n == o.offsetSet) return;
@@ -447,8 +464,8 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         note(err, settingsPath, problem);
     if (!o.dataDir.empty()) {
         struct stat st {};
-        if (::stat(o.dataDir.c_str(), &st) != 0) throw CliError{2, "--data-dir " + o.dataDir + ": " + std::strerror(errno)};
-        if (!S_ISDIR(st.st_mode)) throw CliError{2, "--data-dir " + o.dataDir + ": " + std::strerror(ENOTDIR)};
+        const int err = ::stat(o.dataDir.c_str(), &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : 0;
+        if (err) throw CliError{2, "--data-dir " + o.dataDir + ": " + std::strerror(err)};
     }
     s.options.DatabaseLocation = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (!s.options.DatabaseLocation.empty() && s.options.DatabaseLocation.back() != '/')
@@ -580,7 +597,7 @@ std::string cliUsage() {
     text += "\n" + inputText;
     text += "\noptions of decode, stats, search and extract:\n" + optionLines(Section::Run, 0);
     text += "\n" + searchUsage("");
-    text += optionLines(Section::Search, 0);
+    text += "\nsearch options:\n" + optionLines(Section::Search, 0);
     text += "\nsettings (every command):\n" + optionLines(Section::Settings, 0);
     text += "\nWithout a command, a build with the window opens it and takes its switches\n"
             "(/P PROTOCOL, /M TEXT, /F FILE, /MAX, /NORM, or a trailing FILE).\n";

@@ -96,7 +96,9 @@ struct DeviceId {
 struct DeviceCriterion {
     std::string address;
     int32_t port = -1;
-    bool keeps(const DeviceId& d) const { return address.empty() || (d.address == address && (port < 0 || d.port == port)); }
+    bool keeps(const DeviceId& d) const {
+        return address.empty() || (d.address == address && (port < 0 || d.port == port));
+    }
 };
 
 struct SearchDefs {

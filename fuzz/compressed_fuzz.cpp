@@ -14,13 +14,10 @@
 #include <vector>
 
 #include "core/session.h"
+#include "fuzz/streamed.h"
 #include "shell/commands.h"
 
 namespace {
-
-struct Discard final : pex::LineSink {
-    void line(int32_t, std::string_view, const pex::rowRecord&, std::span<const pex::BackgroundRange>) override {}
-};
 
 std::vector<uint8_t> gzip(const uint8_t* data, size_t size) {
     z_stream z{};
@@ -42,12 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t options = data[0];
     pex::Session s;
-    Discard sink;
-    if (options & 1) {
-        s.keepTrace = false;
-        s.parsed.setSink(&sink);
-        s.unparsed.discard = true;
-    }
+    const pex::fuzz::Streamed streamed(s, (options & 1) != 0);
     s.selectedProtocol = (options & 4) ? pex::protocolDNP : pex::protocolHEXASCII;
     std::vector<uint8_t> file = (options & 2) ? gzip(data + 1, size - 1) : std::vector<uint8_t>(data + 1, data + size);
     if (!pex::loadMemory(s, std::move(file), "input")) return 0;

@@ -54,14 +54,6 @@ CaptureFormat captureFormatOf(const uint8_t* head, size_t n) {
     }
 }
 
-bool isCaptureFile(const std::string& fileName) {
-    InputFile in;
-    if (!in.open(fileName)) return false;
-    uint8_t head[4];
-    const size_t n = std::fread(head, 1, sizeof head, in.get());
-    return captureFormatOf(head, n) != CaptureFormat::None;
-}
-
 bool linkTypeSupported(uint32_t t) {
     return t == linkEthernet || t == linkRaw || t == linkLinuxCooked || t == linkLinuxCooked2 || t == linkIPv4 ||
            t == linkIPv6 || t == linkNull || t == linkLoop;

@@ -19,8 +19,6 @@ enum class CaptureFormat { None, Pcap, PcapNg };
 
 // The format named by a file's first bytes (at least 4 are needed).
 CaptureFormat captureFormatOf(const uint8_t* head, size_t n);
-// Whether the file starts with a capture magic number (once decompressed).
-bool isCaptureFile(const std::string& fileName);
 
 // Link-layer header types of the file formats.
 enum : uint32_t {

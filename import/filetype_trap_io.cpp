@@ -240,7 +240,8 @@ bool readTrap(Session& s, Read read, int64_t size, bool rtuIsRemote) {
     for (TraceStore& t : s.traceData) t.clear();
 
     ProgressClock progress;
-    const int64_t expected = size < 0 ? -1 : (size - static_cast<int64_t>(trapHeaderSize)) / static_cast<int64_t>(trapRecordSize);
+    const auto headerBytes = static_cast<int64_t>(trapHeaderSize), recordBytes = static_cast<int64_t>(trapRecordSize);
+    const int64_t expected = size < 0 ? -1 : (size - headerBytes) / recordBytes;
     constexpr size_t blockRecords = 4096;
     std::vector<uint8_t> block(blockRecords * trapRecordSize);
     int64_t k = 0;

@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -64,9 +66,9 @@ size_t GzipState::read(unsigned char* out, size_t size) {
             memberEnded = false;
         }
         z.next_out = out + produced;
-        z.avail_out = static_cast<uInt>(size - produced);
+        z.avail_out = static_cast<uInt>(std::min<size_t>(size - produced, UINT32_MAX));
         const int r = inflate(&z, Z_NO_FLUSH);
-        produced = size - z.avail_out;
+        produced = static_cast<size_t>(z.next_out - out);
         if (r == Z_STREAM_END) {
             memberEnded = true;
         } else if (r != Z_OK && r != Z_BUF_ERROR) {

@@ -303,10 +303,7 @@ struct KnownKey {
 // The checks of bound keys read into o and sh, which must outlive them.
 std::vector<KnownKey> knownKeys(Options& o, ShellSettings& sh) {
     std::vector<KnownKey> keys;
-    for (auto& b : bindings(o, sh)) {
-        auto read = b.read;
-        keys.push_back({b.section, b.key, b.takes, [read](const std::string& v) { return read(v); }});
-    }
+    for (auto& b : bindings(o, sh)) keys.push_back({b.section, b.key, b.takes, b.read});
     for (const FreeKey& k : freeKeys) keys.push_back({k.section, k.key, k.takes, k.valid});
     for (supported_protocols p : menuOrder)
         keys.push_back({"Main", std::string(protocolSettingsKey(p)) + ".Checked", boolTakes, [](const std::string& v) {
@@ -372,7 +369,8 @@ SettingsFileStatus loadSettingsFile(IniFile& ini, const std::string& path) {
 
 std::vector<std::string> settingsProblems(bool notSettings, const std::vector<std::string>& badValues) {
     std::vector<std::string> texts;
-    if (notSettings) texts.push_back("not a settings file; the defaults are used (it is kept as .bad when settings are stored)");
+    if (notSettings)
+        texts.push_back("not a settings file; the defaults are used (it is kept as .bad when settings are stored)");
     if (!badValues.empty()) {
         std::string list;
         for (const auto& b : badValues) list += (list.empty() ? "" : ", ") + b;

@@ -63,7 +63,8 @@ void appendUtf8(std::string& out, uint32_t u) {
 // UTF-16 after its byte-order mark; a lone surrogate becomes U+FFFD, an odd last byte is dropped.
 std::string utf16ToUtf8(std::string_view b, bool bigEndian) {
     const auto unit = [&](size_t i) {
-        const auto hi = static_cast<uint8_t>(b[bigEndian ? i : i + 1]), lo = static_cast<uint8_t>(b[bigEndian ? i + 1 : i]);
+        const auto hi = static_cast<uint8_t>(b[bigEndian ? i : i + 1]);
+        const auto lo = static_cast<uint8_t>(b[bigEndian ? i + 1 : i]);
         return static_cast<uint32_t>(hi << 8 | lo);
     };
     std::string out;
@@ -90,9 +91,8 @@ bool hasTraceData(const Session& s, const std::vector<std::string>& lines) {
     Session probe;
     probe.options = s.options;
     probe.selectedProtocol = s.selectedProtocol;
-    for (const auto& l : lines) {
+    for (const auto& l : lines)
         if (l.find('\0') != std::string::npos) return false;
-    }
     for (std::string line : lines) {
         const LineKind kind = classifyLine(probe, line);
         uint8_t b;
@@ -112,7 +112,8 @@ std::string readAll(FILE* f) {
 
 // The open step over an opened input: capture, trap file or text, by the first bytes.
 // readCapture reads the same input as a capture (it opens it again).
-bool loadInput(Session& s, const std::string& name, InputFile& in, const std::function<bool(std::string&)>& readCapture) {
+bool loadInput(Session& s, const std::string& name, InputFile& in,
+               const std::function<bool(std::string&)>& readCapture) {
     const auto fail = [&](const std::string& why) {
         s.messageBox(name, why);
         return false;
@@ -205,8 +206,8 @@ bool loadMemory(Session& s, std::vector<uint8_t> bytes, const std::string& displ
         s.messageBox(displayName, noTraceData);
         return false;
     }
-    return loadInput(s, displayName, in,
-                     [&](std::string& reason) { return readPcapMemory(s, std::move(bytes), &reason); });
+    // The capture reader keeps its own copy: the input still reads these bytes.
+    return loadInput(s, displayName, in, [&](std::string& reason) { return readPcapMemory(s, bytes, &reason); });
 }
 
 void selectProtocol(Session& s, supported_protocols p) {

@@ -256,7 +256,8 @@ void AbcipDecoder::ioPacket(const std::string& side) {
         valueField(p, n_, {2, "Data Length '"});
         const int end = std::min(p + length, n_);
         if (type == itemConnectedData && !valueField(p, end, {2, "CIP Sequence Count '"})) return;
-        std::string label = (type == itemConnectedData ? "I/O Data (" : "Item Data (") + std::to_string(end - p) + " bytes)";
+        std::string label =
+            (type == itemConnectedData ? "I/O Data (" : "Item Data (") + std::to_string(end - p) + " bytes)";
         while (p < end) {
             const int chunk = std::min(8, end - p);
             textField(p, end, chunk, label);
