@@ -19,6 +19,13 @@ CriteriaDialog::CriteriaDialog(QWidget* parent, const QString& caption, const QS
     auto* layout = new QVBoxLayout(this);
     body_ = new QVBoxLayout;
     layout->addLayout(body_);
+    // A capture's server: only its messages are searched or extracted.
+    auto* device = new QFormLayout;
+    DeviceEdit = new QLineEdit(this);
+    DeviceEdit->setObjectName("DeviceEdit");
+    DeviceEdit->setPlaceholderText("any (captures: ADDR or ADDR:PORT)");
+    device->addRow("Device", DeviceEdit);
+    layout->addLayout(device);
     if (eguEdits) {
         auto* egu = new QFormLayout;
         EGUMultiplierEdit = new QLineEdit(this);
@@ -43,7 +50,7 @@ void CriteriaDialog::showEvent(QShowEvent* e) {
         focusSet_ = true;
         for (QWidget* w = buttons_.cancel->nextInFocusChain(); w != buttons_.cancel; w = w->nextInFocusChain())
             if (w != this && (w->focusPolicy() & Qt::TabFocus) && w != EGUMultiplierEdit && w != EGUOffsetEdit &&
-                w != buttons_.ok) {
+                w != DeviceEdit && w != buttons_.ok) {
                 w->setFocus();
                 break;
             }
@@ -54,6 +61,7 @@ void CriteriaDialog::showEvent(QShowEvent* e) {
 CriteriaInput CriteriaDialog::input() const {
     CriteriaInput in;
     fillInput(in);
+    if (const QString device = DeviceEdit->text().trimmed(); !device.isEmpty()) in["device"] = {device.toStdString()};
     if (EGUMultiplierEdit) {
         in["egu-multiplier"] = {EGUMultiplierEdit->text().toStdString()};
         in["egu-offset"] = {EGUOffsetEdit->text().toStdString()};

@@ -31,6 +31,7 @@ public:
 
     QLineEdit* EGUMultiplierEdit = nullptr;
     QLineEdit* EGUOffsetEdit = nullptr;
+    QLineEdit* DeviceEdit = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -7,7 +7,7 @@ namespace pex::app {
 int ExtractGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.rowCount(); }
 
 int ExtractGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ExtractGrid::columns;
+    return parent.isValid() ? 0 : grid_.shownColumns();
 }
 
 QVariant ExtractGridModel::data(const QModelIndex& index, int role) const {

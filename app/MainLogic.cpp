@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "cli/cli.h"
 #include "core/StringUtils.h"
 #include "import/filetype_pcap_io.h"
 #include "protocols/modbus/ModbusDM.h"
@@ -72,9 +73,7 @@ std::string commandLineUsage() {
     return text;
 }
 
-bool isSwitchParameter(const std::string& param) {
-    return param.size() >= 2 && param[0] == '/' && param.find('/', 1) == std::string::npos;
-}
+bool isSwitchParameter(const std::string& param) { return isWindowSwitch(param); }
 
 namespace {
 bool endsWithNoCase(const std::string& s, const std::string& suffix) {

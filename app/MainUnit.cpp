@@ -71,8 +71,9 @@ TMainForm::TMainForm(const AppPaths& paths, QWidget* parent) : QMainWindow(paren
     session_.onMessage = [this](const std::string& title, const std::string& text) {
         showMessage(qs(title), qs(text));
     };
-    ini_.load(settingsPath_);
-    applySettings(ini_, session_.options, shell_);
+    const bool notSettings = loadSettingsFile(ini_, settingsPath_).notSettings;
+    for (const auto& problem : settingsProblems(notSettings, applySettings(ini_, session_.options, shell_)))
+        settingsProblems_ += (settingsProblems_.isEmpty() ? "" : "\n") + qs(problem);
 
     buildPages();
     search_ = new SearchController(*this);
@@ -364,6 +365,7 @@ QString TMainForm::statusText() const { return statusLabel_->text(); }
 
 void TMainForm::startUp(const QStringList& args) {
     show();
+    if (!settingsProblems_.isEmpty()) showMessage(qs(settingsPath_), settingsProblems_);
     // FormShow
     selectProtocolFromMenu();
     if (!aboutBox_->termsAccepted()) aboutBox_->show();

@@ -136,6 +136,7 @@ private:
     IniFile ini_;
     ShellSettings shell_;
     std::string settingsPath_;
+    QString settingsProblems_;  // shown once at start-up
     QString LoadedFile;
     int32_t SelMoveEventRow = -1, SelMoveEventCol = -1;
     bool quitRequested_ = false;

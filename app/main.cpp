@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -31,12 +32,24 @@ void benchReport(pex::app::TMainForm& w, QElapsedTimer& clock) {
                  w.session().parsed.lineCount());
 }
 
+// Whether Qt has somewhere to show the window: an X or Wayland display, or a
+// platform named in QT_QPA_PLATFORM (offscreen for tests).
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Commands, help and version never open the window (nor need a display).
-    if (const std::vector<std::string> args(argv + 1, argv + argc); pex::isCliInvocation(args))
+    if (const std::vector<std::string> args(argv + 1, argv + argc); !pex::opensWindow(args))
         return pex::runCli(args, std::cin, std::cout, std::cerr);
+    if (!displayAvailable()) {
+        std::cerr << "pexiton: cannot open the window: no display (pexiton decode FILE prints the page)\n";
+        return 2;
+    }
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);

@@ -1,14 +1,24 @@
 #include "cli/cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <new>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "cli/searchCommands.h"
 #include "core/StringUtils.h"
 #include "core/safesave.h"
 #include "core/writers.h"
+#include "import/filetype_pcap_io.h"
+#include "import/ipUtils.h"
+#include "protocols/modbus/ModbusDM.h"
 #include "protocols/registry.h"
 #include "search/StatisticsUnit.h"
 #include "settings/Settings.h"
@@ -22,78 +32,157 @@ namespace {
 struct CliError {
     int status;
     std::string message;
-    bool withUsage = false;  // an argument error: the command's usage follows on stderr
+    bool usage = false;  // a usage error: "Try 'pexiton COMMAND --help'." follows
 };
 
-// ---- usage
+// ---- commands and options
 //
-// Every help text is built from these two tables: a new command or option is
-// one more row.
+// Every help text is built from these tables and the parser reads its flags
+// from the option table, so that a command takes every flag its help lists and
+// refuses every other one by name. The criteria flags of search and extract
+// come from the dialogs' table (search/criteria.h).
+
+enum CommandBit : unsigned { cmdDecode = 1, cmdStats = 2, cmdSearch = 4, cmdExtract = 8, cmdSettings = 16 };
+constexpr unsigned cmdRuns = cmdDecode | cmdStats | cmdSearch | cmdExtract;
+constexpr unsigned cmdAll = cmdRuns | cmdSettings;
 
 struct CommandRow {
     const char* name;
+    unsigned bit;
     const char* arguments;
     const char* summary;
-    const char* optionGroups;  // blank-separated groups of optionRows that the command takes
 };
 
 const CommandRow commandRows[] = {
-    {"decode", "[-p PROTOCOL] [options] FILE|-", "the \"Parsed\" page", "decode settings"},
-    {"stats", "[-p PROTOCOL] [options] FILE|-", "the parsing statistics", "decode settings"},
-    {"settings", "[--set Section.Key=Value ...] [options]", "show the settings (with --set or an option, store them)",
-     "settings"},
-    {"search", "-p PROTOCOL CRITERIA [--page] [options] FILE|-",
-     "the match-marked lines of the \"Parsed\" page as N:TEXT (exit 1: no match)", "criteria search decode settings"},
-    {"extract", "-p PROTOCOL CRITERIA [--egu-multiplier X] [--egu-offset Y] [options] FILE|-",
-     "the \"Extracted\" grid as CSV", "criteria decode settings"},
+    {"decode", cmdDecode, "[-p PROTOCOL] [options] FILE|-", "the \"Parsed\" page"},
+    {"stats", cmdStats, "[-p PROTOCOL] [options] FILE|-", "the parsing statistics, one label and figure a line"},
+    {"search", cmdSearch, "-p PROTOCOL CRITERIA [options] FILE|-",
+     "the match-marked lines of the \"Parsed\" page as N:TEXT (exit 1: no match)"},
+    {"extract", cmdExtract, "-p PROTOCOL CRITERIA [options] FILE|-", "the \"Extracted\" grid as CSV"},
+    {"settings", cmdSettings, "[options]",
+     "the effective settings and where they are; with -p, --set or a settings option they are stored"},
 };
 
+enum class Opt {
+    Protocol, Format, Output, Unparsed, FilterExtraneous, ShowMessages, ShowComments, ParseX,
+    SearchFlag,  // --page, --text, --time-gap: kept with the criteria
+    SettingsFile, NoSettings, DataDir, Set, Alias, DnpSplit, Extra0564,
+};
+
+enum class Section { Run, Search, Settings };
+
 struct OptionRow {
-    const char* group;
-    const char* flags;
+    Section section;
+    const char* flags;  // "-p, --protocol"
+    const char* value;  // "PROTOCOL"; "" for a switch
+    unsigned commands;
     const char* text;
+    Opt id;
 };
 
 const OptionRow optionRows[] = {
-    {"decode", "-p, --protocol PROTOCOL", "decoder: ABCIP (AB-CIP), BSAP, DNP3 (DNP), FisherROC (ROC), IEC104, MODBUS,"},
-    {"decode", "", "SC1801, SEL (SELFASTMETER), Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM,"},
-    {"decode", "", "HEXASCII (HEX, HEX-ASCII, DUMP); any case. Default: the last one chosen in the window"},
-    {"decode", "--format text|html|rtf", "output format (default text)"},
-    {"decode", "-o, --output FILE", "write to FILE instead of standard output"},
-    {"decode", "--unparsed", "print the \"Un-Parsed\" page instead of the \"Parsed\" one"},
-    {"decode", "--filter-extraneous", "leave out extraneous lines"},
-    {"decode", "--show-messages", "show 'M' message lines"},
-    {"decode", "--show-comments", "show other comment lines"},
-    {"decode", "--parse-x", "attempt to parse 'X' lines"},
-    {"search", "--page", "print the whole page (--format text|html|rtf) instead of the matching lines"},
-    {"settings", "--settings FILE", "settings file to use (default: the window's)"},
-    {"settings", "--no-settings", "use the defaults only"},
-    {"settings", "--data-dir DIR", "data folder of the register map and tables"},
-    {"settings", "--set Section.Key=Value", "override one key of the settings file"},
-    {"settings", "--modbus-encoding rtu|ascii|tcp", "Modbus encoding"},
-    {"settings", "--modbus-check crc|lrc", "Modbus RTU and ASCII check code"},
-    {"settings", "--offset-set NAME", "offset set of the Modbus register map"},
-    {"settings", "--dnp-format standard|wide", "DNP3 hex column layout"},
-    {"settings", "--s5-check crc|lrc", "Series 5 check code"},
-    {"settings", "--s5-addressing pairs|points", "Series 5 control points: trip/close pairs or individual points"},
-    {"settings", "--vancomm-vendor ferranti|harris", "relay numbering of VANCOMM controls"},
-    {"settings", "--pcap-ipv4 A.B.C.D", "keep packets to or from this IPv4 address"},
-    {"settings", "--pcap-ipv6 ADDR", "keep packets to or from this IPv6 address"},
-    {"settings", "--pcap-role master|remote", "what the address filter's host is (its packets are queries or responses)"},
-    {"settings", "--pcap-port N", "keep packets to or from this port"},
-    {"settings", "--pcap-time local|utc", "capture times in local time with the zone (default) or in UTC"},
-    {"settings", "--trap-mode master|remote", "what the trap file's recording device is"},
-    {"settings", "--ic-warning MS", "inter-character warning time of trap files"},
-    {"settings", "--ic-timeout MS", "inter-character timeout of trap files"},
-    {"settings", "--dnp-split-timeout", "split DNP3 trap messages at the inter-character timeout"},
-    {"settings", "--extra-0564", "extra 05 64 parsing of DNP3 trap files"},
+    {Section::Run, "-p, --protocol", "PROTOCOL", cmdAll,
+     "decoder: ABCIP (AB-CIP), BSAP, DNP3 (DNP), FisherROC (ROC), IEC104, MODBUS, SC1801, SEL (SELFASTMETER), "
+     "Series5 (SeriesV), SuperFlo, TotalFlow, VANCOMM, HEXASCII (HEX, HEX-ASCII, DUMP); any case. Default: the last "
+     "one chosen (settings: stores it)",
+     Opt::Protocol},
+    {Section::Run, "--format", "text|html|rtf", cmdDecode | cmdSearch,
+     "output format (default text; search: with --page)", Opt::Format},
+    {Section::Run, "-o, --output", "FILE", cmdRuns, "write to FILE instead of standard output", Opt::Output},
+    {Section::Run, "--unparsed", "", cmdDecode, "print the \"Un-Parsed\" page instead of the \"Parsed\" one",
+     Opt::Unparsed},
+    {Section::Run, "--filter-extraneous", "", cmdDecode | cmdSearch, "leave out extraneous lines",
+     Opt::FilterExtraneous},
+    {Section::Run, "--show-messages", "", cmdDecode | cmdSearch, "show 'M' message lines", Opt::ShowMessages},
+    {Section::Run, "--show-comments", "", cmdDecode | cmdSearch, "show other comment lines", Opt::ShowComments},
+    {Section::Run, "--parse-x", "", cmdRuns, "attempt to parse 'X' lines", Opt::ParseX},
+    {Section::Search, "--page", "", cmdSearch,
+     "print the whole page (--format text|html|rtf) instead of the matching lines", Opt::SearchFlag},
+    {Section::Search, "--time-gap", "MS", cmdSearch, "gaps longer than MS between timestamp lines (alone)",
+     Opt::SearchFlag},
+    {Section::Search, "--text", "TEXT", cmdSearch, "lines holding TEXT, any case (alone)", Opt::SearchFlag},
+    {Section::Settings, "--settings", "FILE", cmdAll, "settings file to use (default: the window's)",
+     Opt::SettingsFile},
+    {Section::Settings, "--no-settings", "", cmdAll, "use the defaults only", Opt::NoSettings},
+    {Section::Settings, "--data-dir", "DIR", cmdAll, "data folder of the register map and tables", Opt::DataDir},
+    {Section::Settings, "--set", "Section.Key=Value", cmdAll,
+     "override one key of the settings file (settings: store it)", Opt::Set},
+    {Section::Settings, "--modbus-encoding", "rtu|ascii|tcp", cmdAll, "Modbus encoding", Opt::Alias},
+    {Section::Settings, "--modbus-check", "crc|lrc", cmdAll, "Modbus RTU and ASCII check code", Opt::Alias},
+    {Section::Settings, "--offset-set", "NAME", cmdAll, "offset set of the Modbus register map in the data folder",
+     Opt::Alias},
+    {Section::Settings, "--dnp-format", "standard|wide", cmdAll, "DNP3 hex column layout", Opt::Alias},
+    {Section::Settings, "--s5-check", "crc|lrc", cmdAll, "Series 5 check code", Opt::Alias},
+    {Section::Settings, "--s5-addressing", "pairs|points", cmdAll,
+     "Series 5 control points: trip/close pairs or individual points", Opt::Alias},
+    {Section::Settings, "--vancomm-vendor", "ferranti|harris", cmdAll, "relay numbering of VANCOMM controls",
+     Opt::Alias},
+    {Section::Settings, "--pcap-ipv4", "A.B.C.D", cmdAll, "keep packets to or from this IPv4 address", Opt::Alias},
+    {Section::Settings, "--pcap-ipv6", "ADDR", cmdAll, "keep packets to or from this IPv6 address", Opt::Alias},
+    {Section::Settings, "--pcap-role", "master|remote", cmdAll,
+     "what the address filter's host is (its packets are queries or responses)", Opt::Alias},
+    {Section::Settings, "--pcap-port", "N", cmdAll, "keep packets to or from this port", Opt::Alias},
+    {Section::Settings, "--pcap-time", "local|utc", cmdAll,
+     "capture times in local time with the zone (default) or in UTC", Opt::Alias},
+    {Section::Settings, "--trap-mode", "master|remote", cmdAll, "what the trap file's recording device is", Opt::Alias},
+    {Section::Settings, "--ic-warning", "MS", cmdAll, "inter-character warning time of trap files (1 to 9999)",
+     Opt::Alias},
+    {Section::Settings, "--ic-timeout", "MS", cmdAll, "inter-character timeout of trap files (1 to 9999)", Opt::Alias},
+    {Section::Settings, "--dnp-split-timeout", "", cmdAll, "split DNP3 trap messages at the inter-character timeout",
+     Opt::DnpSplit},
+    {Section::Settings, "--extra-0564", "", cmdAll, "extra 05 64 parsing of DNP3 trap files", Opt::Extra0564},
 };
 
-std::string optionLines(std::string_view groups) {
+const CommandRow* findCommand(const std::string& name) {
+    for (const auto& c : commandRows)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+const OptionRow* findOption(const std::string& arg) {
+    for (const auto& row : optionRows) {
+        std::vector<std::string> names;
+        splitByChar(row.flags, ',', names);
+        for (const auto& n : names)
+            if (trim(n) == arg) return &row;
+    }
+    return nullptr;
+}
+
+// ---- help
+
+std::string commandNames(unsigned commands) {
+    std::string names;
+    for (const auto& c : commandRows)
+        if (commands & c.bit) names += (names.empty() ? "" : ", ") + std::string(c.name);
+    return names;
+}
+
+// The option lines of a section, for one command (its bit) or for all (0): the
+// general help names the commands of a flag that not all of the heading's take.
+std::string optionLines(Section section, unsigned command) {
     std::string text;
     for (const auto& row : optionRows) {
-        if ((" " + std::string(groups) + " ").find(" " + std::string(row.group) + " ") == std::string::npos) continue;
-        text += "  " + padRight(row.flags, 34, 1) + row.text + "\n";
+        if (row.section != section || (command && !(row.commands & command))) continue;
+        std::string flags = row.flags;
+        if (*row.value) flags += std::string(" ") + row.value;
+        std::string help = row.text;
+        const unsigned heading = section == Section::Run ? cmdRuns : section == Section::Search ? cmdSearch : cmdAll;
+        if (!command && (row.commands & heading) != heading) help += " [" + commandNames(row.commands) + "]";
+        // the text wrapped at 100 columns, continued under itself
+        std::string line = "  " + padRight(flags, 34, 1);
+        const size_t indent = line.size();
+        std::istringstream words(help);
+        bool first = true;
+        for (std::string w; words >> w; first = false) {
+            if (!first && line.size() + 1 + w.size() > 100) {
+                text += line + "\n";
+                line = std::string(indent, ' ') + w;
+            } else {
+                line += (first ? "" : " ") + w;
+            }
+        }
+        text += line + "\n";
     }
     return text;
 }
@@ -103,120 +192,106 @@ const std::string generalLines =
     "       pexiton --version\n"
     "       pexiton COMMAND --help\n";
 
+const std::string inputText =
+    "FILE is a capture (pcap, pcapng), a serial trap file or a text trace, told by its first bytes;\n"
+    "gzip-compressed files are read too. - reads standard input the same way.\n";
+
+const std::string exitText =
+    "exit status: 0 done (search: something matched), 1 search found nothing, 2 usage errors, input that\n"
+    "cannot be read or holds no trace data, and refusals. Messages go to standard error as 'pexiton: WHAT: WHY'.\n";
+
 std::string commandLine(const CommandRow& c, bool first) {
     return std::string(first ? "usage: " : "       ") + "pexiton " + padRight(c.name, 9, 1) + c.arguments + "\n";
 }
 
-const CommandRow* findCommand(const std::string& name) {
-    for (const auto& c : commandRows)
-        if (name == c.name) return &c;
-    return nullptr;
-}
-
 std::string commandUsage(const CommandRow& c) {
     std::string text = commandLine(c, true) + "\n" + c.summary + "\n";
-    if (std::string_view(c.optionGroups).find("criteria") != std::string_view::npos) text += "\n" + searchUsage();
-    return text + "\noptions:\n" + optionLines(c.optionGroups);
+    if (c.bit & cmdRuns) text += "\n" + inputText;
+    if (c.bit & (cmdSearch | cmdExtract)) text += "\n" + searchUsage(c.bit == cmdSearch ? "search" : "extract");
+    if (const std::string run = optionLines(Section::Run, c.bit); !run.empty()) text += "\noptions:\n" + run;
+    if (c.bit & cmdSearch) text += optionLines(Section::Search, c.bit);
+    text += "\nsettings:\n" + optionLines(Section::Settings, c.bit);
+    return text;
 }
 
-// The exit status of a run that failed, with its one-line message.
-std::string cannot(const char* what, const std::string& file, const std::string& why) {
-    return std::string("cannot ") + what + " " + file + ": " + why;
+std::string tryHelp(const CommandRow* c) {
+    return std::string("Try 'pexiton ") + (c ? std::string(c->name) + " " : "") + "--help'.\n";
 }
+
+// ---- parsing
 
 struct CliOptions {
-    std::string command;
+    const CommandRow* command = nullptr;
     std::string protocolName;
     std::string format = "text";
+    bool formatGiven = false;
     std::string outFile;
     std::string settingsFile;
     bool noSettings = false;
     std::string dataDir;
     std::vector<std::string> assignments;  // Section.Key=Value, in order
+    std::string offsetSet;                 // --offset-set, checked against the register map
     bool filterExtraneous = false, showMessages = false, showComments = false, parseX = false;
     bool unparsed = false;
     std::string input;
     SearchFlags search;  // search and extract criteria
+    bool is(unsigned bit) const { return command->bit == bit; }
 };
 
-// Parses an IPv6 address text into eight groups, leftmost first.
-bool parseIpv6(const std::string& text, std::array<uint16_t, 8>& words) {
-    std::vector<std::string> head, tail;
-    const size_t dc = text.find("::");
-    auto splitGroups = [](const std::string& t, std::vector<std::string>& out) {
-        if (t.empty()) return true;
-        splitByChar(t, ':', out);
-        if (!t.empty() && t.back() == ':') return false;
-        for (const auto& g : out) {
-            if (g.empty() || g.size() > 4) return false;
-            for (char c : g)
-                if (!isHexDigit(c)) return false;
-        }
-        return true;
-    };
-    if (dc == std::string::npos) {
-        if (!splitGroups(text, head) || head.size() != 8) return false;
-    } else {
-        if (text.find("::", dc + 1) != std::string::npos) return false;
-        if (!splitGroups(text.substr(0, dc), head) || !splitGroups(text.substr(dc + 2), tail)) return false;
-        if (head.size() + tail.size() > 7) return false;
-    }
-    words.fill(0);
-    for (size_t i = 0; i < head.size(); ++i) words[i] = static_cast<uint16_t>(std::stoul(head[i], nullptr, 16));
-    for (size_t i = 0; i < tail.size(); ++i)
-        words[8 - tail.size() + i] = static_cast<uint16_t>(std::stoul(tail[i], nullptr, 16));
-    return true;
+std::string cannot(const char* what, const std::string& file, const std::string& why) {
+    return std::string("cannot ") + what + " " + file + ": " + why;
 }
 
 bool isNumber(const std::string& t, long lo, long hi) {
-    if (t.empty() || t.size() > 9) return false;
-    for (char c : t)
-        if (c < '0' || c > '9') return false;
-    const long v = std::stol(t);
-    return v >= lo && v <= hi;
+    int64_t v;
+    return t.find_first_not_of("0123456789") == std::string::npos && parseInteger(t, v) && v >= lo && v <= hi;
 }
 
-// Friendly options that stand for keys of the settings file.
-bool aliasAssignments(const std::string& opt, const std::string& value, std::vector<std::string>& out) {
+// The keys of the settings file a friendly option stands for.
+void aliasAssignments(const std::string& opt, const std::string& value, CliOptions& o) {
     const std::string v = upperCase(value);
-    auto bad = [&] { throw CliError{2, "invalid value for " + opt + ": " + value}; };
+    auto& out = o.assignments;
+    auto bad = [&] { throw CliError{2, "invalid value for " + opt + ": " + value, true}; };
+    // One of two choices stored as a pair of check keys.
+    auto pair = [&](const char* a, const char* b, const char* keyA, const char* keyB) {
+        if (v != a && v != b) bad();
+        out.push_back(std::string(keyA) + "=" + (v == a ? "True" : "False"));
+        out.push_back(std::string(keyB) + "=" + (v == a ? "False" : "True"));
+    };
+    // One of the items of a radio group.
+    auto item = [&](const char* key, std::initializer_list<const char*> items) {
+        int i = 0;
+        for (const char* name : items) {
+            if (v == name) {
+                out.push_back(std::string(key) + "=" + std::to_string(i));
+                return;
+            }
+            ++i;
+        }
+        bad();
+    };
     if (opt == "--modbus-encoding") {
-        if (v == "RTU") out.push_back("Modbus.EncodingRG.ItemIndex=0");
-        else if (v == "ASCII") out.push_back("Modbus.EncodingRG.ItemIndex=1");
-        else if (v == "TCP") out.push_back("Modbus.EncodingRG.ItemIndex=2");
-        else bad();
+        item("Modbus.EncodingRG.ItemIndex", {"RTU", "ASCII", "TCP"});
     } else if (opt == "--modbus-check") {
-        if (v == "CRC") out.push_back("Modbus.crc_RG.ItemIndex=0");
-        else if (v == "LRC") out.push_back("Modbus.crc_RG.ItemIndex=1");
-        else bad();
+        item("Modbus.crc_RG.ItemIndex", {"CRC", "LRC"});
     } else if (opt == "--offset-set") {
         out.push_back("Modbus.OffsetSetCombo.Text=" + value);
         out.push_back("Modbus.SelectedOffset=" + value);
+        o.offsetSet = value;
     } else if (opt == "--dnp-format") {
-        if (v != "STANDARD" && v != "WIDE") bad();
-        out.push_back(std::string("Main.menuDNPformatWide.Checked=") + (v == "WIDE" ? "True" : "False"));
-        out.push_back(std::string("Main.menuDNPformatStandard.Checked=") + (v == "WIDE" ? "False" : "True"));
+        pair("WIDE", "STANDARD", "Main.menuDNPformatWide.Checked", "Main.menuDNPformatStandard.Checked");
     } else if (opt == "--vancomm-vendor") {
-        if (v != "FERRANTI" && v != "HARRIS") bad();
-        out.push_back(std::string("Main.menuHARRIS.Checked=") + (v == "HARRIS" ? "True" : "False"));
-        out.push_back(std::string("Main.menuFERRANTI.Checked=") + (v == "HARRIS" ? "False" : "True"));
+        pair("HARRIS", "FERRANTI", "Main.menuHARRIS.Checked", "Main.menuFERRANTI.Checked");
     } else if (opt == "--s5-check") {
-        if (v != "CRC" && v != "LRC") bad();
-        out.push_back(std::string("Main.menuS5CRC.Checked=") + (v == "CRC" ? "True" : "False"));
-        out.push_back(std::string("Main.menuS5LRC.Checked=") + (v == "LRC" ? "True" : "False"));
+        pair("CRC", "LRC", "Main.menuS5CRC.Checked", "Main.menuS5LRC.Checked");
     } else if (opt == "--s5-addressing") {
-        if (v != "PAIRS" && v != "POINTS") bad();
-        out.push_back(std::string("Main.menuS5_byPairs.Checked=") + (v == "PAIRS" ? "True" : "False"));
-        out.push_back(std::string("Main.menuS5_byPoints.Checked=") + (v == "POINTS" ? "True" : "False"));
+        pair("PAIRS", "POINTS", "Main.menuS5_byPairs.Checked", "Main.menuS5_byPoints.Checked");
     } else if (opt == "--pcap-ipv4") {
-        std::vector<std::string> parts;
-        splitByChar(value, '.', parts);
-        if (parts.size() != 4) bad();
-        for (const auto& p : parts)
-            if (!isNumber(p, 0, 255)) bad();
+        std::array<uint8_t, 4> b;
+        if (!parseIpv4(value, b)) bad();
         out.push_back("PCAP.ipv4FilterCB.Checked=True");
         const char* keys[4] = {"byte1Edit.Text", "byte2edit.Text", "byte3edit.Text", "byte4edit.Text"};
-        for (size_t i = 0; i < 4; ++i) out.push_back(std::string("PCAP.") + keys[i] + "=" + parts[i]);
+        for (size_t i = 0; i < 4; ++i) out.push_back(std::string("PCAP.") + keys[i] + "=" + std::to_string(b[i]));
     } else if (opt == "--pcap-ipv6") {
         std::array<uint16_t, 8> words;
         if (!parseIpv6(value, words)) bad();
@@ -227,9 +302,7 @@ bool aliasAssignments(const std::string& opt, const std::string& value, std::vec
             out.push_back("PCAP.word" + std::to_string(w) + ".Text=" + buf);
         }
     } else if (opt == "--pcap-role") {
-        if (v == "MASTER") out.push_back("PCAP.MasterOrRemoteSelect.ItemIndex=0");
-        else if (v == "REMOTE") out.push_back("PCAP.MasterOrRemoteSelect.ItemIndex=1");
-        else bad();
+        item("PCAP.MasterOrRemoteSelect.ItemIndex", {"MASTER", "REMOTE"});
     } else if (opt == "--pcap-port") {
         if (!isNumber(value, 0, 65535)) bad();
         out.push_back("PCAP.portFilterCB.Checked=True");
@@ -239,60 +312,68 @@ bool aliasAssignments(const std::string& opt, const std::string& value, std::vec
         else if (v == "UTC") out.push_back("PCAP.TimeZoneRG.ItemIndex=1");
         else bad();
     } else if (opt == "--trap-mode") {
-        if (v == "MASTER") out.push_back("TrapFile.TrapFileModeRG.ItemIndex=0");
-        else if (v == "REMOTE") out.push_back("TrapFile.TrapFileModeRG.ItemIndex=1");
-        else bad();
+        item("TrapFile.TrapFileModeRG.ItemIndex", {"MASTER", "REMOTE"});
     } else if (opt == "--ic-warning" || opt == "--ic-timeout") {
         if (!isNumber(value, 1, 9999)) bad();
-        out.push_back(std::string("TrapFile.") +
-                      (opt == "--ic-warning" ? "intercharacterWarningEdit.Value=" : "intercharacterTimeoutEdit.Value=") +
-                      value);
-    } else {
-        return false;
+        const char* key = opt == "--ic-warning" ? "intercharacterWarningEdit" : "intercharacterTimeoutEdit";
+        out.push_back(std::string("TrapFile.") + key + ".Value=" + value);
     }
-    return true;
 }
 
-CliOptions parseArgs(const std::vector<std::string>& args) {
+CliOptions parseArgs(const std::vector<std::string>& args, const CommandRow& command) {
     CliOptions o;
-    o.command = args[0];
-    auto needValue = [&](size_t& i) -> const std::string& {
-        if (i + 1 >= args.size()) throw CliError{2, "missing value for " + args[i], true};
-        return args[++i];
-    };
+    o.command = &command;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-p" || a == "--protocol") o.protocolName = needValue(i);
-        else if (a == "--format") o.format = needValue(i);
-        else if (a == "-o" || a == "--output") o.outFile = needValue(i);
-        else if (a == "--settings") o.settingsFile = needValue(i);
-        else if (a == "--no-settings") o.noSettings = true;
-        else if (a == "--data-dir") o.dataDir = needValue(i);
-        else if (a == "--set") o.assignments.push_back(needValue(i));
-        else if (a == "--filter-extraneous") o.filterExtraneous = true;
-        else if (a == "--show-messages") o.showMessages = true;
-        else if (a == "--show-comments") o.showComments = true;
-        else if (a == "--parse-x") o.parseX = true;
-        else if (a == "--unparsed") o.unparsed = true;
-        else if (a == "--dnp-split-timeout") o.assignments.push_back("TrapFile.useICtimeoutCB.Checked=True");
-        else if (a == "--extra-0564") o.assignments.push_back("TrapFile.extraDNPparsingCB.Checked=True");
-        else if (isSearchCommand(o.command) && isSearchFlag(a)) {
-            if (auto e = takeSearchFlag(args, i, o.search)) throw CliError{2, *e};
-        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
-            if (i + 1 >= args.size() || !aliasAssignments(a, args[i + 1], o.assignments))
-                throw CliError{2, "unknown option: " + a, true};
-            ++i;
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw CliError{2, "unknown option: " + a, true};
-        } else {
+        if (a == "-" || a.empty() || a[0] != '-') {
             if (!o.input.empty()) throw CliError{2, "more than one input file given", true};
             o.input = a;
+            continue;
+        }
+        const OptionRow* row = findOption(a);
+        const bool criteria = !row && isSearchFlag(a);
+        if (!row && !criteria) throw CliError{2, "unknown option: " + a, true};
+        const unsigned takers = row ? row->commands : (cmdSearch | cmdExtract);
+        if (!(takers & command.bit)) throw CliError{2, std::string(command.name) + " does not take " + a, true};
+        if (criteria || row->id == Opt::SearchFlag) {
+            if (auto e = takeSearchFlag(args, i, o.search)) throw CliError{2, *e, true};
+            continue;
+        }
+        std::string value;
+        if (*row->value) {
+            if (i + 1 >= args.size()) throw CliError{2, "missing value for " + a, true};
+            value = args[++i];
+        }
+        switch (row->id) {
+            case Opt::Protocol: o.protocolName = value; break;
+            case Opt::Format:
+                o.format = value;
+                o.formatGiven = true;
+                break;
+            case Opt::Output: o.outFile = value; break;
+            case Opt::Unparsed: o.unparsed = true; break;
+            case Opt::FilterExtraneous: o.filterExtraneous = true; break;
+            case Opt::ShowMessages: o.showMessages = true; break;
+            case Opt::ShowComments: o.showComments = true; break;
+            case Opt::ParseX: o.parseX = true; break;
+            case Opt::SettingsFile: o.settingsFile = value; break;
+            case Opt::NoSettings: o.noSettings = true; break;
+            case Opt::DataDir: o.dataDir = value; break;
+            case Opt::Set: o.assignments.push_back(value); break;
+            case Opt::Alias: aliasAssignments(a, value, o); break;
+            case Opt::DnpSplit: o.assignments.push_back("TrapFile.useICtimeoutCB.Checked=True"); break;
+            case Opt::Extra0564: o.assignments.push_back("TrapFile.extraDNPparsingCB.Checked=True"); break;
+            case Opt::SearchFlag: break;
         }
     }
     if (o.format != "text" && o.format != "html" && o.format != "rtf")
         throw CliError{2, "unknown format: " + o.format + " (text, html or rtf)", true};
+    for (const auto& a : o.assignments)
+        if (auto why = assignmentProblem(a)) throw CliError{2, *why, true};
     return o;
 }
+
+// ---- running
 
 // Writes to -o FILE or to the given stream.
 template <typename Write>
@@ -315,22 +396,92 @@ PageFormat pageFormat(const std::string& format) {
     return format == "html" ? PageFormat::Html : format == "rtf" ? PageFormat::Rtf : PageFormat::Text;
 }
 
+// Standard input copied to a temporary file, removed again: it is then read
+// like any file (a capture twice, the second time while decoding).
+class SpooledInput {
+public:
+    explicit SpooledInput(std::istream& in) {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pexiton-stdin-XXXXXX";
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) throw failure(errno);
+        FILE* f = ::fdopen(fd, "wb");
+        char buf[1 << 16];
+        bool ok = f != nullptr;
+        while (ok && in.read(buf, sizeof buf).gcount() > 0)
+            ok = std::fwrite(buf, 1, static_cast<size_t>(in.gcount()), f) == static_cast<size_t>(in.gcount());
+        const int err = errno;
+        if (f ? std::fclose(f) != 0 : ::close(fd) != 0) ok = false;
+        if (!ok) {
+            ::unlink(path_.c_str());
+            throw failure(err);
+        }
+    }
+    ~SpooledInput() { ::unlink(path_.c_str()); }
+    SpooledInput(const SpooledInput&) = delete;
+    SpooledInput& operator=(const SpooledInput&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    static CliError failure(int err) {
+        return {2, "standard input: cannot copy it to a temporary file: " + std::string(std::strerror(err))};
+    }
+    std::string path_;
+};
+
+void note(std::ostream& err, const std::string& what, const std::string& why) {
+    err << "pexiton: " << what << ": " << why << "\n";
+}
+
+// --offset-set NAME must name a set of the register map in the data folder.
+void checkOffsetSet(const CliOptions& o, const std::string& dataDir) {
+    ModbusDM map;
+    const std::string file = dataDir + std::string(ModbusDM::fileName);
+    if (!map.LoadOffsetTable(dataDir))
+        throw CliError{2,
+                       "--offset-set " + o.offsetSet + ": no register map " + file + " (--data-dir names its folder)"};
+    std::string names;
+    for (const auto& n : map.GetOffsetSetNames()) {
+        if (n == o.offsetSet) return;
+        names += (names.empty() ? "" : ", ") + n;
+    }
+    throw CliError{2, "--offset-set " + o.offsetSet + ": not an offset set of " + file + " (" + names + ")"};
+}
+
+// The filters of the settings file, in words ("PCAP: IPv4 address filter 192.168.0.0").
+std::string storedFilterText(const PcapOptions& p) {
+    std::string t;
+    auto add = [&t](const std::string& part) { t += (t.empty() ? "PCAP: " : ", ") + part; };
+    if (p.ipv4Filter) add("IPv4 address filter " + ipv4Text(ipv4FromBytes(p.ipv4)));
+    if (p.ipv6Filter) add("IPv6 address filter " + ipv6Text(ipv6FromGroups(p.ipv6)));
+    if (p.portFilter) add("port filter " + std::to_string(p.port));
+    return t;
+}
+
 int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
     Session s;
     ShellSettings shell;
     IniFile ini;
     const std::string settingsPath = o.settingsFile.empty() ? defaultSettingsPath() : o.settingsFile;
-    if (!o.noSettings) ini.load(settingsPath);
-    for (const auto& a : o.assignments)
-        if (!setFromAssignment(ini, a)) throw CliError{2, "--set expects Section.Key=Value, got: " + a};
-    applySettings(ini, s.options, shell);
+    const bool notSettings = !o.noSettings && loadSettingsFile(ini, settingsPath).notSettings;
+    const bool pcapGiven = std::any_of(o.assignments.begin(), o.assignments.end(),
+                                       [](const std::string& a) { return a.rfind("PCAP.", 0) == 0; });
+    for (const auto& a : o.assignments) setFromAssignment(ini, a);
     // An encoding given on the command line holds for every packet of a capture.
     IniFile given;
     for (const auto& a : o.assignments) setFromAssignment(given, a);
+    for (const auto& problem : settingsProblems(notSettings, applySettings(ini, s.options, shell)))
+        note(err, settingsPath, problem);
     s.options.modbus.encodingGiven = given.get("Modbus", "EncodingRG.ItemIndex").has_value();
+    if (!o.dataDir.empty()) {
+        struct stat st {};
+        const int err = ::stat(o.dataDir.c_str(), &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : 0;
+        if (err) throw CliError{2, "--data-dir " + o.dataDir + ": " + std::strerror(err)};
+    }
     s.options.DatabaseLocation = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (!s.options.DatabaseLocation.empty() && s.options.DatabaseLocation.back() != '/')
         s.options.DatabaseLocation.push_back('/');
+    if (!o.offsetSet.empty()) checkOffsetSet(o, s.options.DatabaseLocation);
     s.options.FilterXtraneous = o.filterExtraneous;
     s.options.FilterMessage = !o.showMessages;
     s.options.FilterComments = !o.showComments;
@@ -339,22 +490,10 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
     s.onMessage = [&err](const std::string& title, const std::string& text) {
         std::string line = text;
         std::replace(line.begin(), line.end(), '\n', ' ');
-        err << "pexiton: " << title << ": " << line << "\n";
+        note(err, title, line);
     };
     // The page goes out line by line as it is decoded; captures stream through.
     s.keepTrace = false;
-
-    if (o.command == "settings") {
-        // Effective settings; with an assignment they are written back to the file.
-        IniFile effective = ini;
-        storeSettings(effective, s.options, shell);
-        if (!o.assignments.empty() && !o.noSettings) {
-            std::string why;
-            if (!effective.save(settingsPath, &why)) throw CliError{2, cannot("save", settingsPath, why)};
-        }
-        out << effective.text();
-        return 0;
-    }
 
     supported_protocols protocol = shell.selectedProtocol;
     if (!o.protocolName.empty()) {
@@ -362,38 +501,65 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         if (!p) throw CliError{2, "unknown protocol: " + o.protocolName, true};
         protocol = *p;
     }
+
+    if (o.is(cmdSettings)) {
+        // Effective settings; with an assignment or a protocol they are written back to the file.
+        shell.selectedProtocol = protocol;
+        IniFile effective = ini;
+        storeSettings(effective, s.options, shell);
+        const bool store = (!o.assignments.empty() || !o.protocolName.empty()) && !o.noSettings;
+        if (store) {
+            std::string why;
+            if (!effective.save(settingsPath, &why)) throw CliError{2, cannot("save", settingsPath, why)};
+            if (!effective.keptAs().empty())
+                note(err, settingsPath, "not a settings file; kept as " + effective.keptAs());
+        }
+        out << "; settings file: " << (o.noSettings ? "none (--no-settings: the defaults)" : settingsPath) << "\n"
+            << "; data folder: " << s.options.DatabaseLocation << "\n\n"
+            << effective.text();
+        return 0;
+    }
+
     selectProtocol(s, protocol);
     if (!decoderAvailable(s.selectedProtocol))
         throw CliError{2, std::string("the ") + protocolMenuCaption(s.selectedProtocol) +
                               " decoder is not available in this build"};
-    if (isSearchCommand(o.command))
-        if (auto e = prepareSearchCommand(o.command, s, o.search, o.format, o.unparsed)) throw CliError{2, *e};
+    const bool searching = o.is(cmdSearch) || o.is(cmdExtract);
+    if (searching)
+        if (auto e = prepareSearchCommand(o.command->name, s, o.search, o.format, o.unparsed))
+            throw CliError{2, *e, true};
     if (o.input.empty()) throw CliError{2, "no input file given (use - for standard input)", true};
 
-    if (o.input == "-") {
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        s.unparsed.lines = splitTextLines(buf.str());
-        s.LoadedFileType = filetypeUNKNOWN;
-    } else {
-        const std::string why = unreadableReason(o.input);
-        if (!why.empty()) throw CliError{2, cannot("open", o.input, why)};
-        // A refused file: its message boxes are on stderr already.
-        if (!loadFile(s, o.input)) return 2;
+    std::unique_ptr<SpooledInput> spooled;
+    const std::string name = o.input == "-" ? "standard input" : o.input;
+    if (o.input == "-") spooled = std::make_unique<SpooledInput>(in);
+    // A file that cannot be read or holds no trace data: its message is on stderr already.
+    if (!loadFile(s, spooled ? spooled->path() : o.input, name)) return 2;
+
+    if (s.LoadedFileType == filetypePCAP && !pcapGiven && !o.noSettings) {
+        const PcapImport& imp = *s.pcapImport;
+        const PcapOptions& f = imp.filters;
+        if (imp.acceptedPackets == 0 && imp.filteredPackets > 0 && (f.ipv4Filter || f.ipv6Filter || f.portFilter))
+            note(err, name,
+                 "every packet was skipped by the stored filter (" + storedFilterText(f) + "); use --no-settings or " +
+                     (f.ipv4Filter || f.ipv6Filter ? "--pcap-ipv4" : "--pcap-port"));
     }
+    if (searching && !s.search.device.address.empty() && s.LoadedFileType != filetypePCAP)
+        throw CliError{2, "--device: " + name + " is not a capture"};
+
     DiscardLines discard;
     // Nothing reads the "Un-Parsed" page of a search, nor the "Parsed" page of an extract.
-    if (isSearchCommand(o.command)) {
+    if (searching) {
         s.unparsed.discard = true;
-        if (o.command == "extract") s.parsed.setSink(&discard);
-        return runSearchCommand(o.command, s, o.search, o.format,
+        if (o.is(cmdExtract)) s.parsed.setSink(&discard);
+        return runSearchCommand(o.command->name, s, o.search, o.format,
                                 [&](const std::function<void(std::ostream&)>& w) { writeOutput(o, out, w); }, err);
     }
 
     // The page is written while it is decoded (to -o FILE through a safe save).
     writeOutput(o, out, [&](std::ostream& dest) {
         std::unique_ptr<PageWriter> writer;
-        if (o.command == "decode" && !o.unparsed) {
+        if (o.is(cmdDecode) && !o.unparsed) {
             writer = makePageWriter(pageFormat(o.format), dest, s.options.colors);
             s.parsed.setSink(writer.get());
             s.unparsed.discard = true;
@@ -406,7 +572,7 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
         s.parsed.setSink(nullptr);
         s.unparsed.sink = nullptr;
         if (writer) writer->finish();
-        if (o.command == "stats") {
+        if (o.is(cmdStats)) {
             for (const auto& f : statisticsFigures(s.parseStats)) dest << padRight(f.label, 34, 1) << f.value << "\n";
         } else if (o.unparsed) {
             // Text input stays as it was read; captures and trap files went out while decoding.
@@ -420,10 +586,17 @@ int run(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& 
 
 bool isCliSubcommand(const std::string& arg) { return findCommand(arg) != nullptr; }
 
-bool isCliInvocation(const std::vector<std::string>& args) {
-    if (args.empty()) return false;
+bool isWindowSwitch(const std::string& arg) {
+    return arg.size() >= 2 && arg[0] == '/' && arg.find('/', 1) == std::string::npos;
+}
+
+bool opensWindow(const std::vector<std::string>& args) {
+    if (args.empty()) return true;
     const std::string& a = args[0];
-    return isCliSubcommand(a) || a == "help" || (a.size() > 1 && a[0] == '-');
+    if (isCliSubcommand(a) || a == "help" || (a.size() > 1 && a[0] == '-')) return false;
+    if (isWindowSwitch(a)) return true;
+    struct stat st {};
+    return ::stat(a.c_str(), &st) == 0;
 }
 
 std::string cliUsage() {
@@ -432,12 +605,14 @@ std::string cliUsage() {
     text += generalLines;
     text += "\ncommands:\n";
     for (const auto& c : commandRows) text += "  " + padRight(c.name, 10, 1) + c.summary + "\n";
-    text += "\n" + searchUsage();
-    text += "\ndecode options:\n" + optionLines("decode");
-    text += "\nsearch options:\n" + optionLines("search");
-    text += "\nsettings (every command):\n" + optionLines("settings");
+    text += "\n" + inputText;
+    text += "\noptions of decode, stats, search and extract:\n" + optionLines(Section::Run, 0);
+    text += "\n" + searchUsage("");
+    text += "\nsearch options:\n" + optionLines(Section::Search, 0);
+    text += "\nsettings (every command):\n" + optionLines(Section::Settings, 0);
     text += "\nWithout a command, a build with the window opens it and takes its switches\n"
             "(/P PROTOCOL, /M TEXT, /F FILE, /MAX, /NORM, or a trailing FILE).\n";
+    text += "\n" + exitText;
     return text;
 }
 
@@ -446,7 +621,10 @@ std::string cliVersion() { return "pexiton " + versionText(); }
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     const CommandRow* command = args.empty() ? nullptr : findCommand(args[0]);
     try {
-        if (args.empty()) throw CliError{2, "no command given", true};
+        if (args.empty()) {
+            err << "pexiton: no command given\n\n" << cliUsage();
+            return 2;
+        }
         const std::string& first = args[0];
         if (first == "--help" || first == "-h" || (first == "help" && args.size() == 1)) {
             out << cliUsage();
@@ -462,17 +640,23 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             out << commandUsage(*c);
             return 0;
         }
-        if (!command) throw CliError{2, (first[0] == '-' ? "unknown option: " : "unknown command: ") + first, true};
+        if (!command) {
+            if (first[0] == '-') throw CliError{2, "unknown option: " + first, true};
+            err << "pexiton: unknown command: " << first << "\n"
+                << "Commands: decode, stats, search, extract, settings; FILE or /P PROTOCOL FILE opens the window.\n"
+                << tryHelp(nullptr);
+            return 2;
+        }
         for (size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--help" || args[i] == "-h") {
                 out << commandUsage(*command);
                 return 0;
             }
         }
-        return run(parseArgs(args), in, out, err);
+        return run(parseArgs(args, *command), in, out, err);
     } catch (const CliError& e) {
         err << "pexiton: " << e.message << "\n";
-        if (e.withUsage) err << "\n" << (command ? commandUsage(*command) : cliUsage());
+        if (e.usage) err << tryHelp(command);
         return e.status;
     } catch (const std::bad_alloc&) {
         err << "pexiton: not enough memory\n";

@@ -1,7 +1,9 @@
 #include "cli/searchCommands.h"
 
+#include <algorithm>
 #include <ostream>
 
+#include "core/StringUtils.h"
 #include "core/session.h"
 #include "core/writers.h"
 #include "protocols/registry.h"
@@ -157,25 +159,78 @@ int runSearchCommand(const std::string& command, Session& s, const SearchFlags& 
     return 1;
 }
 
-std::string searchUsage() {
-    return "search and extract CRITERIA (the fields of the protocol's dialog):\n"
-           "  MODBUS search   [--rtu N [--rtu-dir to-or-from|to|from]] [--index REGISTER]   (no --rtu: any RTU)\n"
-           "  DNP3 search     [--rtu N [--rtu-dir ...]] [--class N] [--variation N] [--index N]\n"
-           "  IEC104 search   --address N --index IOA --object-type TYPE\n"
-           "  SERIES5 search  --kind KIND [--address N] [--index N]\n"
-           "  VANCOMM search  --kind KIND [--address N] [--index N|GROUP.POINT]\n"
-           "  ROC search      [--unit N] [--group N] [--type T] [--location L] [--parameter P]   (a missing one: 0)\n"
-           "  HEXASCII search --hex \"68 04 ...\" (1 to 8 bytes) | --ascii TEXT (up to 50 characters)\n"
-           "  MODBUS extract  --address N (--index REGISTER | --queries)\n"
-           "  DNP3 extract    --address N --index N\n"
-           "                  --kind status|analog|accumulator|digital-output|analog-output|control-block\n"
-           "                  [--class-scans]\n"
-           "  IEC104 extract  --address N --index IOA --object-type TYPE\n"
-           "  SERIES5 extract --kind KIND [--address N] [--index N]\n"
-           "  VANCOMM extract --kind KIND [--address N] [--index N|GROUP.POINT] [--queries]\n"
-           "  ROC extract     [--unit N] [--group N] [--type T] [--location L] [--parameter P]\n"
-           "  KIND            status|analog|accumulator|digital-output|analog-output\n"
-           "  any protocol    search --time-gap MS (gaps between timestamp lines) | --text TEXT (any case)\n";
+namespace {
+
+// The protocol as -p names it.
+const char* protocolFlagName(supported_protocols p) {
+    switch (p) {
+        case protocolMODBUS: return "MODBUS";
+        case protocolDNP: return "DNP3";
+        case protocolIEC104: return "IEC104";
+        case protocolHEXASCII: return "HEXASCII";
+        case protocolSERIES5: return "SERIES5";
+        case protocolVANCOMM: return "VANCOMM";
+        case protocolFISHERROC: return "FisherROC";
+        default: return protocolMenuCaption(p);
+    }
+}
+
+std::string fieldUsage(const CriteriaField& f) {
+    std::string value;
+    switch (f.kind) {
+        case FieldKind::Number: value = " N"; break;
+        case FieldKind::Real: value = " X"; break;
+        case FieldKind::Choice:
+            for (size_t i = 0; i < f.choices.size(); ++i) value += (i ? "|" : " ") + std::string(f.choices[i]);
+            break;
+        case FieldKind::Switch: break;
+        case FieldKind::HexBytes: value = " HEX"; break;
+        case FieldKind::Chars: value = " TEXT"; break;
+        case FieldKind::GroupPoint: value = " N|GROUP.POINT"; break;
+        case FieldKind::Device: value = " ADDR[:PORT]"; break;
+    }
+    const std::string flag = "--" + std::string(f.name) + value;
+    return f.required ? flag : "[" + flag + "]";
+}
+
+}  // namespace
+
+std::string searchUsage(std::string_view command) {
+    std::string text = "CRITERIA: the fields of the protocol's " +
+                       std::string(command.empty() ? "search or extract" : command) + " dialog\n";
+    std::vector<std::string> relations;
+    for (CriteriaKind kind : {CriteriaKind::Search, CriteriaKind::Extract}) {
+        const std::string kindName = kind == CriteriaKind::Search ? "search" : "extract";
+        if (!command.empty() && command != kindName) continue;
+        for (const auto& m : criteriaMappings()) {
+            if (m.kind != kind) continue;
+            std::string line = "  " + padRight(std::string(protocolFlagName(m.protocol)) + " " + kindName, 18, 1);
+            std::string fields;
+            for (const auto& f : m.fields) {
+                if (f.name == "device") continue;
+                const std::string u = fieldUsage(f);
+                if (line.size() + fields.size() + u.size() + 1 > 118) {
+                    text += line + fields + "\n";
+                    line = std::string(20, ' ');
+                    fields.clear();
+                }
+                fields += (fields.empty() ? "" : " ") + u;
+                std::string relation;
+                if (!f.needs.empty()) relation = "--" + std::string(f.name) + " needs --" + std::string(f.needs);
+                if (!f.conflicts.empty())
+                    relation = "--" + std::string(f.name) + " cannot be combined with --" + std::string(f.conflicts);
+                if (!relation.empty() && std::find(relations.begin(), relations.end(), relation) == relations.end())
+                    relations.push_back(relation);
+            }
+            text += line + fields + "\n";
+        }
+    }
+    text += "  A number not given counts as 0; a flag the protocol's dialog does not have is refused.\n";
+    std::string joined;
+    for (const auto& r : relations) joined += (joined.empty() ? "" : "; ") + r;
+    if (!joined.empty()) text += "  Also " + joined + ".\n";
+    text += "  Captures: [--device ADDR[:PORT]] keeps the messages of one server (IPv6: [ADDR]:PORT).\n";
+    return text;
 }
 
 }  // namespace pex

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,8 @@ using OutputWriter = std::function<void(const std::function<void(std::ostream&)>
 int runSearchCommand(const std::string& command, Session& s, const SearchFlags& flags, const std::string& format,
                      const OutputWriter& write, std::ostream& err);
 
-// The usage lines of the criteria flags of the two commands.
-std::string searchUsage();
+// The usage lines of the criteria flags of "search" or "extract" ("": both),
+// built from the dialogs' fields.
+std::string searchUsage(std::string_view command);
 
 }  // namespace pex

@@ -36,15 +36,42 @@ void ExtractGrid::setCell(int32_t col, int32_t row, std::string value) {
     r[static_cast<size_t>(col)] = std::move(value);
 }
 
-void ExtractGrid::setTitles(bool withObjectColumns) {
+void ExtractGrid::setTitles(bool withObjectColumns, bool withDevice) {
     static const char* titles[] = {"taplo timestamp", "value", "delta", "EGU", "obj ID", "point time", "point status"};
     if (rows_.empty()) rows_.resize(1);
     rows_[0].clear();
-    for (int c = 0; c < (withObjectColumns ? 7 : 4); ++c) setCell(c, 0, titles[c]);
+    const int count = withObjectColumns ? 7 : 4;
+    for (int c = 0; c < count; ++c) setCell(c, 0, titles[c]);
+    deviceColumn_ = withDevice ? count : -1;
+    if (withDevice) setCell(count, 0, "device");
 }
 
 namespace {
-std::string csvField(const std::string& v) {
+
+// A number as the grid shows it, "-12,336.00", without its thousands
+// separators; any other text as it is.
+std::string plainNumber(const std::string& v) {
+    const size_t sign = v.size() > 0 && v[0] == '-' ? 1 : 0;
+    const size_t intEnd = v.find('.');
+    if (intEnd == std::string::npos || intEnd + 1 == v.size() || intEnd <= sign || v.find(',') == std::string::npos)
+        return v;
+    // the integer part: 1 to 3 digits, then groups of "," and 3 digits
+    const size_t lead = (intEnd - sign) % 4;
+    if (lead == 0) return v;
+    for (size_t i = sign; i < intEnd; ++i) {
+        const bool comma = i >= sign + lead && (i - sign - lead) % 4 == 0;
+        if (comma ? v[i] != ',' : (v[i] < '0' || v[i] > '9')) return v;
+    }
+    for (size_t i = intEnd + 1; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9') return v;
+    std::string out;
+    for (char c : v)
+        if (c != ',') out.push_back(c);
+    return out;
+}
+
+std::string csvField(const std::string& cell) {
+    const std::string v = plainNumber(cell);
     if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
     std::string out = "\"";
     for (char c : v) {
@@ -77,7 +104,7 @@ std::string ExtractGrid::toCsv() const {
 
 void Session::startExtractRun(bool objectColumns) {
     extracted.clear();
-    extracted.setTitles(objectColumns);
+    extracted.setTitles(objectColumns, LoadedFileType == filetypePCAP);
     search.extract.extractActive = true;
     search.extract.extractRowCount = 0;
     extractPrevStringTimeMs_ = 0;
@@ -90,12 +117,14 @@ void Session::endExtractRun() {
 
 namespace {
 
-// Starts a row: counts it, grows the grid and writes the time column.
+// Starts a row: counts it, grows the grid and writes the time and device columns.
 int32_t beginExtractRow(Session& s, const std::string& timeText) {
     auto& ex = s.search.extract;
     ++ex.extractRowCount;
     while (s.extracted.rowCount() <= ex.extractRowCount) s.extracted.setRowCount(s.extracted.rowCount() + 20);
     s.extracted.setCell(0, ex.extractRowCount, timeText);
+    if (s.extracted.deviceColumn() >= 0)
+        s.extracted.setCell(s.extracted.deviceColumn(), ex.extractRowCount, s.currentDevice.text());
     return ex.extractRowCount;
 }
 

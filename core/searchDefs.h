@@ -82,33 +82,61 @@ struct MatchState {
     }
 };
 
+// A device of a capture: the server end of a connection, its address as the
+// packet lines write it ("10.0.0.2", "FE80:0:0:0:0:0:0:1") and its port.
+struct DeviceId {
+    std::string address;  // "" for text and trap input
+    int32_t port = -1;
+    // "10.0.0.2:502", "[FE80:0:0:0:0:0:0:1]:502"; "" without an address.
+    std::string text() const;
+};
+
+// The device a search or extract keeps to: none when address is empty; any
+// port when port is -1.
+struct DeviceCriterion {
+    std::string address;
+    int32_t port = -1;
+    bool keeps(const DeviceId& d) const {
+        return address.empty() || (d.address == address && (port < 0 || d.port == port));
+    }
+};
+
 struct SearchDefs {
     searchModeType searchMode = searchNone;
     bool searchMatchFound = false;
     SearchCriteria criteria;
     ExtractCriteria extract;
     MatchState match;
+    DeviceCriterion device;
 };
 
-// The "Extracted" grid: rows of at most seven text cells; row 0 holds the titles.
+// The "Extracted" grid: rows of at most eight text cells; row 0 holds the titles.
 class ExtractGrid {
 public:
-    static constexpr int columns = 7;
+    static constexpr int columns = 8;
+    static constexpr int titleColumns = 7;  // the most a protocol's rows fill
 
     int32_t rowCount() const { return static_cast<int32_t>(rows_.size()); }
     void setRowCount(int32_t n) { rows_.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
     const std::string& cell(int32_t col, int32_t row) const;
     void setCell(int32_t col, int32_t row, std::string value);
     void clear() { rows_.clear(); }
-    // The title row for DNP3 and IEC 104 (seven columns) or the others (four).
-    void setTitles(bool withObjectColumns);
+    // The title row for DNP3 and IEC 104 (seven columns) or the others
+    // (four), and for capture input a "device" column after them.
+    void setTitles(bool withObjectColumns, bool withDevice = false);
+    // The device column, or -1 when the grid has none.
+    int32_t deviceColumn() const { return deviceColumn_; }
+    // Columns a view shows: the seven of the titles, or eight with the device after them.
+    int32_t shownColumns() const { return deviceColumn_ >= titleColumns ? columns : titleColumns; }
     // Comma-separated values (RFC 4180: CR LF line ends, fields with a comma,
     // quote or line break quoted), title row included, rows up to the last
-    // non-empty one.
+    // non-empty one. Numbers are written plainly for programs: the thousands
+    // separators of the grid's display ("12,336.00") are left out.
     std::string toCsv() const;
 
 private:
     std::vector<std::vector<std::string>> rows_;
+    int32_t deviceColumn_ = -1;
 };
 
 }  // namespace pex

@@ -43,6 +43,8 @@ public:
     // Capture input: the packet holding the first byte of the message being
     // decoded carries Modbus/TCP framing (MBAP headers).
     bool modbusTcpFraming = false;
+    // Device (server end) of the message being decoded; none for text and trap input.
+    DeviceId currentDevice;
     // Time-gap search: the previous timestamp line of the run, in ms.
     int64_t lastTimestamp = 0;
     bool lastTimestampValid = false;
@@ -146,6 +148,23 @@ public:
 
 private:
     int64_t extractPrevStringTimeMs_ = 0;
+};
+
+// While it lives, the messages decoded come from one device: rows of the
+// "Extracted" grid carry it, and a search or extract that keeps to another
+// device does not look at them (its criteria are switched off meanwhile).
+class DeviceScope {
+public:
+    DeviceScope(Session& s, DeviceId device);
+    ~DeviceScope();
+    DeviceScope(const DeviceScope&) = delete;
+    DeviceScope& operator=(const DeviceScope&) = delete;
+
+private:
+    Session& s_;
+    bool suspended_;
+    searchModeType searchMode_;
+    bool extractActive_;
 };
 
 }  // namespace pex

@@ -12,25 +12,15 @@
 
 #include "core/session.h"
 #include "fuzz/chaos_decoder.h"
+#include "fuzz/streamed.h"
 #include "import/filetype_pcap_io.h"
 #include "shell/commands.h"
-
-namespace {
-struct Discard final : pex::LineSink {
-    void line(int32_t, std::string_view, const pex::rowRecord&, std::span<const pex::BackgroundRange>) override {}
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t options = data[0];
     pex::Session s;
-    Discard sink;
-    if (options & 1) {
-        s.keepTrace = false;
-        s.parsed.setSink(&sink);
-        s.unparsed.discard = true;
-    }
+    const pex::fuzz::Streamed streamed(s, (options & 1) != 0);
     s.options.pcap.ipv4Filter = (options & 8) != 0;
     s.options.pcap.ipv4 = {10, 0, 0, 1};
     if (!pex::readPcapMemory(s, std::vector<uint8_t>(data + 1, data + size))) return 0;

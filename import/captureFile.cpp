@@ -16,7 +16,6 @@
 #include "import/captureFile.h"
 
 #include <pcap/pcap.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -35,14 +34,9 @@ constexpr uint32_t blockEnhancedPacket = 6;
 constexpr uint32_t byteOrderMagic = 0x1A2B3C4D;
 // No packet block is larger: libpcap's own limit for one record is far below.
 constexpr uint32_t maxBlockLength = 16u << 20;
+constexpr const char* cutInPacket = "capture cut short in the middle of a packet";
 
 uint32_t be32(const uint8_t* p) { return bytesToUInt32(p, false); }
-
-int64_t fileSize(FILE* f) {
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) return static_cast<int64_t>(st.st_size);
-    return -1;
-}
 
 }  // namespace
 
@@ -60,53 +54,40 @@ CaptureFormat captureFormatOf(const uint8_t* head, size_t n) {
     }
 }
 
-bool isCaptureFile(const std::string& fileName) {
-    FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) return false;
-    uint8_t head[4];
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return captureFormatOf(head, n) != CaptureFormat::None;
-}
-
 bool linkTypeSupported(uint32_t t) {
     return t == linkEthernet || t == linkRaw || t == linkLinuxCooked || t == linkLinuxCooked2 || t == linkIPv4 ||
-           t == linkIPv6;
+           t == linkIPv6 || t == linkNull || t == linkLoop;
 }
 
 CaptureFile::~CaptureFile() {
     if (pcap_) pcap_close(pcap_);
-    if (file_) std::fclose(file_);
 }
 
 bool CaptureFile::open(const std::string& fileName) {
-    FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) {
-        error_ = std::strerror(errno);
+    if (!input_.open(fileName)) {
+        error_ = input_.error();
         return false;
     }
-    size_ = fileSize(f);
-    return start(f);
+    return start();
 }
 
 bool CaptureFile::openMemory(const uint8_t* data, size_t size) {
-    size_ = static_cast<int64_t>(size);
-    FILE* f = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : nullptr;
-    if (!f) {
+    if (!input_.openMemory(data, size)) {
         error_ = "File does not appear to be a .PCAP file.  \"Magic Number\" not found!";
         return false;
     }
-    return start(f);
+    return start();
 }
 
-bool CaptureFile::start(FILE* f) {
+bool CaptureFile::start() {
+    FILE* f = input_.get();
+    size_ = input_.rawSize();
     uint8_t head[4];
     const size_t n = std::fread(head, 1, sizeof head, f);
     format_ = captureFormatOf(head, n);
     if (format_ == CaptureFormat::None || std::fseek(f, 0, SEEK_SET) != 0) {
         format_ = CaptureFormat::None;
         error_ = "File does not appear to be a .PCAP file.  \"Magic Number\" not found!";
-        std::fclose(f);
         return false;
     }
     if (format_ == CaptureFormat::PcapNg) {
@@ -117,10 +98,11 @@ bool CaptureFile::start(FILE* f) {
     char errbuf[PCAP_ERRBUF_SIZE] = "";
     pcap_ = pcap_fopen_offline_with_tstamp_precision(f, PCAP_TSTAMP_PRECISION_NANO, errbuf);
     if (!pcap_) {
-        std::fclose(f);
         error_ = errbuf;
+        if (!input_.problem().empty()) error_ = input_.problem();
         return false;
     }
+    input_.release();
     const int dlt = pcap_datalink(pcap_);
     // libpcap hands the raw-IP type out under its platform numbers.
     linkType_ = (dlt == DLT_RAW || dlt == 14) ? linkRaw : static_cast<uint32_t>(dlt);
@@ -128,8 +110,14 @@ bool CaptureFile::start(FILE* f) {
 }
 
 int64_t CaptureFile::position() const {
-    if (pcap_) return std::ftell(pcap_file(pcap_));
+    if (pcap_ || input_.compressed()) return input_.rawPosition();
     return ngPosition_;
+}
+
+void CaptureFile::endsEarly(std::string why) {
+    // Compressed data that stopped early is the reason the capture stops.
+    const std::string problem = input_.problem();
+    cutShort_ = problem.empty() ? std::move(why) : problem;
 }
 
 int CaptureFile::next(CapturedPacket& p) {
@@ -149,10 +137,17 @@ int CaptureFile::nextPcap(CapturedPacket& p) {
         p.caplen = h->caplen;
         return 1;
     }
-    if (r == PCAP_ERROR_BREAK) return 0;
+    if (r == PCAP_ERROR_BREAK) {
+        if (!input_.problem().empty()) endsEarly("");
+        return 0;
+    }
     error_ = pcap_geterr(pcap_);
     // A file cut inside its last record is read up to the record before.
-    if (error_.rfind("truncated dump file", 0) == 0) return 0;
+    if (error_.rfind("truncated dump file", 0) == 0) {
+        endsEarly(cutInPacket);
+        return 0;
+    }
+    if (!input_.problem().empty()) error_ = input_.problem();
     return -1;
 }
 
@@ -224,14 +219,22 @@ int64_t CaptureFile::timeOf(const Interface& itf, uint64_t ticks) const {
 }
 
 int CaptureFile::nextPcapNg(CapturedPacket& p) {
+    const auto cut = [this] {
+        endsEarly(cutInPacket);
+        return 0;
+    };
     for (;;) {
         const int64_t blockStart = ngPosition_;
         uint8_t hdr[8];
-        if (!readNg(hdr, sizeof hdr)) return 0;
+        if (!readNg(hdr, sizeof hdr)) {
+            // Nothing more is the end; part of a block header is a cut.
+            if (ngPosition_ != blockStart || !input_.problem().empty()) endsEarly(cutInPacket);
+            return 0;
+        }
         uint32_t length;
         if (be32(hdr) == blockSectionHeader) {
             uint8_t bom[4];
-            if (!readNg(bom, sizeof bom)) return 0;
+            if (!readNg(bom, sizeof bom)) return cut();
             if (be32(bom) == byteOrderMagic) bigEndian_ = true;
             else if (bom[0] == 0x4D && bom[1] == 0x3C && bom[2] == 0x2B && bom[3] == 0x1A) bigEndian_ = false;
             else {
@@ -244,7 +247,7 @@ int CaptureFile::nextPcapNg(CapturedPacket& p) {
                 return -1;
             }
             block_.resize(length - 12);
-            if (!readNg(block_.data(), block_.size())) return 0;
+            if (!readNg(block_.data(), block_.size())) return cut();
         } else {
             if (!sawSection_) {
                 error_ = "pcapng file does not start with a section header";
@@ -256,9 +259,10 @@ int CaptureFile::nextPcapNg(CapturedPacket& p) {
                          std::to_string(length) + ")";
                 return -1;
             }
-            if (size_ >= 0 && length > size_ - blockStart) return 0;  // cut at the end of the file
+            // A block longer than the rest of the file: cut at the end.
+            if (!input_.compressed() && size_ >= 0 && length > size_ - blockStart) return cut();
             block_.resize(length - 8);
-            if (!readNg(block_.data(), block_.size())) return 0;
+            if (!readNg(block_.data(), block_.size())) return cut();
         }
         if (u32(block_.data() + block_.size() - 4) != length) {
             error_ = "pcapng block at offset " + std::to_string(blockStart) + " does not end with its length";

@@ -1,13 +1,15 @@
 // Packets of a capture file, whatever its format: classic pcap (either byte
 // order, micro- or nanosecond times) read by libpcap, and pcapng read block by
 // block here, so that every section and every interface keeps its own link
-// type and time resolution.
+// type and time resolution. Either may be gzip-compressed (import/inputFile.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "import/inputFile.h"
 
 struct pcap;
 
@@ -17,13 +19,13 @@ enum class CaptureFormat { None, Pcap, PcapNg };
 
 // The format named by a file's first bytes (at least 4 are needed).
 CaptureFormat captureFormatOf(const uint8_t* head, size_t n);
-// Whether the file starts with a capture magic number.
-bool isCaptureFile(const std::string& fileName);
 
 // Link-layer header types of the file formats.
 enum : uint32_t {
+    linkNull = 0,  // BSD loopback: address family in the capturing host's byte order
     linkEthernet = 1,
     linkRaw = 101,
+    linkLoop = 108,  // OpenBSD loopback: address family in network byte order
     linkLinuxCooked = 113,
     linkIPv4 = 228,
     linkIPv6 = 229,
@@ -58,12 +60,16 @@ public:
     // -1: a damaged file, with the reason in error().
     int next(CapturedPacket& p);
     const std::string& error() const { return error_; }
+    // After the end: why the file ended before its last packet did ("" when
+    // it did not): a capture cut short, or compressed data damaged or cut.
+    const std::string& cutShort() const { return cutShort_; }
     // File bytes consumed so far and the file's size (for progress).
     int64_t position() const;
     int64_t size() const { return size_; }
 
 private:
-    bool start(FILE* f);
+    bool start();
+    void endsEarly(std::string why);
     int nextPcap(CapturedPacket& p);
     int nextPcapNg(CapturedPacket& p);
     // Reads n bytes of the pcapng file; false at its end.
@@ -82,8 +88,9 @@ private:
     uint16_t u16(const uint8_t* p) const;
 
     CaptureFormat format_ = CaptureFormat::None;
-    FILE* file_ = nullptr;  // pcapng
-    pcap* pcap_ = nullptr;  // classic pcap (owns its FILE)
+    InputFile input_;
+    FILE* file_ = nullptr;  // pcapng (owned by input_)
+    pcap* pcap_ = nullptr;  // classic pcap (owns input_'s FILE)
     int64_t size_ = -1;
     int64_t ngPosition_ = 0;
     uint32_t linkType_ = 0;
@@ -93,6 +100,7 @@ private:
     std::vector<uint8_t> block_;
     int64_t lastTimeMs_ = 0;
     std::string error_;
+    std::string cutShort_;
 };
 
 }  // namespace pex

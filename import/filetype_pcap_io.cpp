@@ -6,6 +6,7 @@
 //   Linux cooked v1  packet type 2 | ARPHRD 2 | address length 2 | address 8 | protocol 2 | network layer
 //   Linux cooked v2  protocol 2 | reserved 2 | interface 4 | ARPHRD 2 | packet type 1 | address length 1 | address 8
 //   raw IP, IPv4, IPv6  the network layer itself (raw: the version nibble tells the family)
+//   BSD loopback     address family 4 (null: the capturing host's byte order; loop: big-endian) | IP
 //
 // One or two VLAN tags (802.1Q 8100, 802.1ad 88A8, 9100) may stand before the
 // protocol: TPID 2 | TCI 2 | EtherType 2.
@@ -89,6 +90,16 @@ bool findNetworkLayer(uint32_t linkType, const uint8_t* p, size_t caplen, size_t
             etherType = 0x86DD;
             l3 = 0;
             break;
+        case linkNull:
+        case linkLoop: {
+            if (caplen < 4) return false;
+            // AF_INET is 2 everywhere; AF_INET6 is 24, 28 or 30 depending on the BSD.
+            const uint32_t be = be32(p), le = bytesToUInt32(p, true);
+            const uint32_t family = linkType == linkLoop ? be : (be <= 0xFFFF ? be : le);
+            etherType = family == 2 ? 0x0800 : (family == 24 || family == 28 || family == 30) ? 0x86DD : 0;
+            l3 = 4;
+            break;
+        }
         default:
             return false;
     }
@@ -264,19 +275,32 @@ std::string portList(std::span<const uint16_t> ports) {
     return list;
 }
 
+// The server end of a packet's connection: the receiver of a query, the sender of a response.
+DeviceId deviceOf(const internal_ip_packet_type& pk, directionType dir) {
+    const bool toServer = dir != R;
+    const uint16_t port = toServer ? pk.dport : pk.sport;
+    if (pk.ipType == IPV4) return {ipv4Text(toServer ? pk.ipv4_dest : pk.ipv4_src), port};
+    return {ipv6Text(toServer ? pk.ipv6_dest : pk.ipv6_src), port};
+}
+
 // ---- reader
 
 class PcapReader {
 public:
     PcapReader(Session& s, CaptureFile& cap) : s_(s), cap_(cap) {}
-    bool run(std::shared_ptr<PcapImport> imp);
+    // False with the reason in why when the capture is refused.
+    bool run(std::shared_ptr<PcapImport> imp, std::string& why);
 
 private:
     Session& s_;
     CaptureFile& cap_;
 };
 
-bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
+std::string linkTypeRefusal(uint32_t linkType) {
+    return "link type " + std::to_string(linkType) + " is not supported";
+}
+
+bool PcapReader::run(std::shared_ptr<PcapImport> imp, std::string& why) {
     s_.parseStats.InitRawByteCountStats();
     for (TraceStore& t : s_.traceData) t.clear();
     s_.pcapImport.reset();
@@ -289,12 +313,12 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
         trace.reserve(static_cast<size_t>(std::min<int64_t>(cap_.size(), int64_t{1} << 28)));
 
     if (cap_.format() == CaptureFormat::Pcap && !linkTypeSupported(cap_.linkType())) {
-        s_.messageBox("PCAP file network type error",
-                      "Your pcap file has network type ID of " + std::to_string(cap_.linkType()) +
-                          "\nOnly type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux cooked), 228 (IPv4) "
-                          "and 229 (IPv6) are supported");
+        why = linkTypeRefusal(cap_.linkType());
         return false;
     }
+    // pcapng: packets of interfaces whose link type is not taken apart.
+    int32_t unsupportedPackets = 0;
+    uint32_t unsupportedType = 0;
 
     ProgressClock progress;
     PacketSelector selector(imp->filters);
@@ -311,7 +335,7 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
                             " percent complete");
         const int r = cap_.next(cp);
         if (r < 0) {
-            s_.messageBox(".pcap file read error(2)", cap_.error());
+            why = cap_.error();
             return false;
         }
         if (r == 0) break;
@@ -320,6 +344,10 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
             first = false;
             imp->startMs = cp.timeMs;
             s_.captureStartTime = captureDateTime(cp.timeMs);
+        }
+        if (!linkTypeSupported(cp.linkType)) {
+            ++unsupportedPackets;
+            unsupportedType = cp.linkType;
         }
         FrameInfo f;
         directionType dir;
@@ -350,22 +378,27 @@ bool PcapReader::run(std::shared_ptr<PcapImport> imp) {
         total += pk.len;
         ++imp->acceptedPackets;
     }
+    if (unsupportedPackets > 0 && unsupportedPackets == imp->filteredPackets && imp->acceptedPackets == 0) {
+        why = linkTypeRefusal(unsupportedType);
+        return false;
+    }
     imp->totalBytes = static_cast<int32_t>(total);
     imp->connections = selector.connectionCount();
     imp->run = runSelector.counts();
+    imp->cutShort = cap_.cutShort();
     s_.pcapImport = std::move(imp);
     return true;
 }
 
-bool readCapture(Session& s, CaptureFile& cap, bool opened, std::shared_ptr<PcapImport> imp) {
-    if (!opened) {
-        if (cap.format() == CaptureFormat::None)
-            s.messageBox("PCAP file error", "File does not appear to be a .PCAP file.  \"Magic Number\" not found!");
-        else
-            s.messageBox("PCAP file error", cap.error());
-        return false;
-    }
-    return PcapReader(s, cap).run(std::move(imp));
+bool readCapture(Session& s, CaptureFile& cap, bool opened, std::shared_ptr<PcapImport> imp, std::string* why) {
+    std::string reason;
+    if (!opened)
+        reason = cap.format() == CaptureFormat::None
+                     ? "File does not appear to be a .PCAP file.  \"Magic Number\" not found!"
+                     : cap.error();
+    const bool ok = opened && PcapReader(s, cap).run(std::move(imp), reason);
+    if (!ok && why) *why = reason;
+    return ok;
 }
 
 // ---- the packets of a decode run: all held since the import, or read again
@@ -629,6 +662,7 @@ std::string PcapDriver::summaryText() const {
     if (run.repeatedBytes > 0)
         summary += " (" + std::to_string(run.repeatedBytes) + " bytes of overlapping segments sent before skipped)";
     if (s_.selectedProtocol == protocolMODBUS) summary += modbusFramingText(s_.options.modbus, run);
+    if (!imp_.cutShort.empty()) summary += " (" + imp_.cutShort + ")";
     return summary;
 }
 
@@ -756,6 +790,7 @@ void PcapDriver::decodeRun(directionType zd, int32_t first, int32_t last, int32_
         if (trace.dir(first) == U) trace.setDir(first, s_.traceData[Q].dir(imp_.packet(packetOf(zd, first))->dataStart));
         int32_t extraneous = 0;
         s_.parseStats.beginMessage();
+        const DeviceScope device(s_, deviceOf(pk, trace.dir(first)));
         int32_t result = dec_.parseMessage(zd, first, last, extraneous);
         if (extraneous <= 0 && result < 0) {
             // Incomplete: the stream's next packet goes on with it.
@@ -830,22 +865,20 @@ std::string directionRuleText(const PcapOptions& o, supported_protocols p) {
     return t;
 }
 
-bool readPcapFile(Session& s, const std::string& fileName) {
-    if (std::FILE* f = std::fopen(fileName.c_str(), "rb")) std::fclose(f);
-    else return false;  // the shell says it cannot open the file
+bool readPcapFile(Session& s, const std::string& fileName, std::string* why) {
     CaptureFile cap;
     const bool opened = cap.open(fileName);
     auto imp = std::make_shared<PcapImport>();
     imp->fileName = fileName;
-    return readCapture(s, cap, opened, std::move(imp));
+    return readCapture(s, cap, opened, std::move(imp), why);
 }
 
-bool readPcapMemory(Session& s, std::vector<uint8_t> bytes) {
+bool readPcapMemory(Session& s, std::vector<uint8_t> bytes, std::string* why) {
     auto imp = std::make_shared<PcapImport>();
     imp->memory = std::move(bytes);
     CaptureFile cap;
     const bool opened = cap.openMemory(imp->memory.data(), imp->memory.size());
-    const bool ok = readCapture(s, cap, opened, imp);
+    const bool ok = readCapture(s, cap, opened, imp, why);
     if (ok && !s.pcapImport->streamed) s.pcapImport->memory.clear();
     return ok;
 }

@@ -66,6 +66,7 @@ struct PcapImport {
     int32_t totalBytes = 0;        // payload bytes kept
     int32_t connections = 0;       // connections numbered in the packet table
     int64_t startMs = 0;           // time of the first record, ms since 1970-01-01
+    std::string cutShort;          // why the capture ends inside a packet ("" when it does not)
     PcapOptions filters;           // the filters the capture was read with
     // What the last decode run did with the packets kept. A streamed import
     // counts it ahead for the protocol chosen when the file was read.
@@ -89,11 +90,11 @@ directionType portDirection(supported_protocols p, uint16_t sport, uint16_t dpor
 // Which rule gives packets their direction, in words (the pcap settings dialog).
 std::string directionRuleText(const PcapOptions& o, supported_protocols p);
 
-// Reads a capture (pcap or pcapng) into the session's trace; false (after a
-// message box) when the file is refused or cannot be read.
-bool readPcapFile(Session& s, const std::string& fileName);
+// Reads a capture (pcap or pcapng, gzip-compressed or not) into the session's
+// trace; false, with the reason in *why, when the file is refused or cannot be read.
+bool readPcapFile(Session& s, const std::string& fileName, std::string* why = nullptr);
 // The same from bytes in memory or a stream.
-bool readPcapMemory(Session& s, std::vector<uint8_t> bytes);
+bool readPcapMemory(Session& s, std::vector<uint8_t> bytes, std::string* why = nullptr);
 bool readPcapStream(Session& s, std::istream& in, int64_t size);
 
 // The pcap driver: decodes the imported capture packet by packet and rebuilds

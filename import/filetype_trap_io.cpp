@@ -27,6 +27,7 @@
 #include "core/decoder.h"
 #include "core/session.h"
 #include "import/captureTime.h"
+#include "import/inputFile.h"
 #include "protocols/other/hexCode.h"
 
 namespace pex {
@@ -223,34 +224,37 @@ bool parseTrapHeader(const uint8_t* header, int64_t& startMs) {
     return parseForm1(header, startMs) || parseForm2(header, startMs);
 }
 
-bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote) {
+namespace {
+
+// Reads the file through `read` (bytes into a buffer, returns how many; fewer
+// only at the end). size is the file's size for progress, or -1.
+template <typename Read>
+bool readTrap(Session& s, Read read, int64_t size, bool rtuIsRemote) {
     s.parseStats.InitRawByteCountStats();
     s.trapImport.reset();
-    if (size < static_cast<int64_t>(trapHeaderSize)) return false;
-    const int64_t records = (size - static_cast<int64_t>(trapHeaderSize)) / static_cast<int64_t>(trapRecordSize);
-    if (records > maxInt32 - 1) return false;
     uint8_t header[trapHeaderSize];
-    in.read(reinterpret_cast<char*>(header), trapHeaderSize);
-    if (in.gcount() != static_cast<std::streamsize>(trapHeaderSize)) return false;
+    if (read(header, trapHeaderSize) != trapHeaderSize) return false;
     auto imp = std::make_shared<TrapImport>();
     if (!parseTrapHeader(header, imp->startMs)) return false;
-    imp->recordCount = static_cast<int32_t>(records);
     imp->rtuIsRemote = rtuIsRemote;
 
     for (TraceStore& t : s.traceData) t.clear();
 
     ProgressClock progress;
-    constexpr int32_t blockRecords = 4096;
+    const auto headerBytes = static_cast<int64_t>(trapHeaderSize), recordBytes = static_cast<int64_t>(trapRecordSize);
+    const int64_t expected = size < 0 ? -1 : (size - headerBytes) / recordBytes;
+    constexpr size_t blockRecords = 4096;
     std::vector<uint8_t> block(blockRecords * trapRecordSize);
-    for (int32_t k = 0; k < imp->recordCount;) {
-        if (progress.due())
-            s.showProgress("Reading trap file: " + percentText(k, imp->recordCount) + " percent complete");
-        const int32_t n = std::min(blockRecords, imp->recordCount - k);
-        const auto want = static_cast<std::streamsize>(static_cast<size_t>(n) * trapRecordSize);
-        in.read(reinterpret_cast<char*>(block.data()), want);
-        if (in.gcount() != want) return false;
-        for (int32_t j = 0; j < n; ++j, ++k) {
-            const uint8_t* rec = block.data() + static_cast<size_t>(j) * trapRecordSize;
+    int64_t k = 0;
+    for (;;) {
+        if (progress.due() && expected > 0)
+            s.showProgress("Reading trap file: " + percentText(static_cast<double>(k), static_cast<double>(expected)) +
+                           " percent complete");
+        // Trailing bytes that do not fill a record are ignored.
+        const size_t n = read(block.data(), block.size()) / trapRecordSize;
+        if (k + static_cast<int64_t>(n) > maxInt32 - 1) return false;
+        for (size_t j = 0; j < n; ++j, ++k) {
+            const uint8_t* rec = block.data() + j * trapRecordSize;
             const bool transmitted = rec[3] == 'T';
             const directionType dir = (transmitted ? rtuIsRemote : !rtuIsRemote) ? R : Q;
             uint8_t bits = 0;
@@ -269,10 +273,12 @@ bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote
             b.binaryV = static_cast<uint8_t>(hexDigitValue(static_cast<char>(rec[0])) * 16 +
                                              hexDigitValue(static_cast<char>(rec[1])));
             b.errorBits = bits;
-            b.trapFileIdx = k;
+            b.trapFileIdx = static_cast<int32_t>(k);
             s.traceData[dir].append(b);
         }
+        if (n < blockRecords) break;
     }
+    imp->recordCount = static_cast<int32_t>(k);
     for (directionType d : {Q, R}) {
         imp->byteCount[d] = s.traceData[d].size();
         s.parseStats.rawBytes[d] = s.traceData[d].size();
@@ -282,14 +288,25 @@ bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote
     return true;
 }
 
+}  // namespace
+
+bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote) {
+    const auto read = [&in](uint8_t* buf, size_t n) {
+        in.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n));
+        return static_cast<size_t>(in.gcount());
+    };
+    return readTrap(s, read, size, rtuIsRemote);
+}
+
+bool readTrapInput(Session& s, FILE* in, int64_t size, bool rtuIsRemote) {
+    const auto read = [in](uint8_t* buf, size_t n) { return std::fread(buf, 1, n, in); };
+    return readTrap(s, read, size, rtuIsRemote);
+}
+
 bool readTrapFile(Session& s, const std::string& fileName, bool rtuIsRemote) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const int64_t size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) return false;
-    return readTrapStream(s, in, size, rtuIsRemote);
+    InputFile in;
+    if (!in.open(fileName)) return false;
+    return readTrapInput(s, in.get(), in.compressed() ? -1 : in.rawSize(), rtuIsRemote);
 }
 
 void parseTrapTrace(Session& s, ProtocolDecoder& decoder, int32_t warningMs, int32_t timeoutMs, bool splitByTimeout,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <string>
 
@@ -19,10 +20,12 @@ struct TrapImport {
     bool rtuIsRemote = false;    // mode the file was converted with
 };
 
-// Reads a trap file into the session's trace; false when the file is not a trap file.
+// Reads a trap file (gzip-compressed or not) into the session's trace; false
+// when the file is not a trap file.
 bool readTrapFile(Session& s, const std::string& fileName, bool rtuIsRemote);
-// The same from a stream of the given size in bytes.
+// The same from a stream; size is its size in bytes for progress, -1 when unknown.
 bool readTrapStream(Session& s, std::istream& in, int64_t size, bool rtuIsRemote);
+bool readTrapInput(Session& s, FILE* in, int64_t size, bool rtuIsRemote);
 
 // Start time of a 25-byte header in either form, ms since 1970-01-01; false
 // when the header is in neither form.

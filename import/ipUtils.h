@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pex {
 
@@ -33,5 +34,11 @@ std::string ipv6Text(const ipv6_address& a, uint16_t port);
 ipv4_address ipv4FromBytes(const std::array<uint8_t, 4>& b);
 // Eight groups, the leftmost first, as an address.
 ipv6_address ipv6FromGroups(const std::array<uint16_t, 8>& groups);
+
+// "A.B.C.D", each 0 to 255 in decimal.
+bool parseIpv4(std::string_view text, std::array<uint8_t, 4>& bytes);
+// Eight groups of 1 to 4 hexadecimal digits joined by ":", one "::" standing
+// for the groups left out; the leftmost group first.
+bool parseIpv6(std::string_view text, std::array<uint16_t, 8>& groups);
 
 }  // namespace pex

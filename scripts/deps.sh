@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, when some are missing.
-#   scripts/deps.sh run    compiler, CMake, GoogleTest, libpcap, LZ4, Qt (when the window is built)
+#   scripts/deps.sh run    compiler, CMake, GoogleTest, libpcap, LZ4, zlib, Qt (when the window is built)
 #   scripts/deps.sh test   the same, plus clang with its sanitizer and fuzzer runtime, and
 #                          dpkg-dev and lintian for the Debian package's test
 set -euo pipefail
 profile=${1:-run}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcap-dev liblz4-dev)
+pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpcap-dev liblz4-dev zlib1g-dev)
 if [ -f "$here/app/CMakeLists.txt" ]; then
   pkgs+=(qt6-base-dev)
 fi

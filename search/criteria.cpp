@@ -1,8 +1,10 @@
 #include "search/criteria.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "core/StringUtils.h"
+#include "import/ipUtils.h"
 
 namespace pex {
 
@@ -35,6 +37,9 @@ const CriteriaField rocGroupField{.name = "group", .kind = FieldKind::Number, .m
 const CriteriaField rocTypeField{.name = "type", .kind = FieldKind::Number};
 const CriteriaField rocLocationField{.name = "location", .kind = FieldKind::Number};
 const CriteriaField rocParameterField{.name = "parameter", .kind = FieldKind::Number};
+
+// Every dialog: the one device of a capture that the search or extract keeps to.
+const CriteriaField deviceField{.name = "device", .kind = FieldKind::Device};
 
 // IEC 104: common address of the ASDU, information object address, type identification.
 const CriteriaField iecAddressField{.name = "address", .kind = FieldKind::Number, .min = 0, .max = 65535};
@@ -169,8 +174,14 @@ void rocExtract(const CriteriaReader& in, SearchDefs& d) {
     setEgu(in, ex);
 }
 
-// One entry per dialog: its fields (the command line's flags) and how it sets the criteria.
-const std::vector<CriteriaMapping> mappings = {
+// One entry per dialog: its fields (the command line's flags) and how it sets
+// the criteria; each dialog also has the device field (withDevice).
+std::vector<CriteriaMapping> withDevice(std::vector<CriteriaMapping> list) {
+    for (auto& m : list) m.fields.push_back(deviceField);
+    return list;
+}
+
+const std::vector<CriteriaMapping> mappings = withDevice({
     {protocolMODBUS, CriteriaKind::Search,
      {rtuField, rtuDirField, indexField}, modbusSearch},
     {protocolDNP, CriteriaKind::Search,
@@ -206,7 +217,7 @@ const std::vector<CriteriaMapping> mappings = {
     {protocolFISHERROC, CriteriaKind::Extract,
      {rocUnitField, rocGroupField, rocTypeField, rocLocationField, rocParameterField, multiplierField, offsetField},
      rocExtract},
-};
+});
 
 }  // namespace
 
@@ -226,6 +237,9 @@ const CriteriaField* CriteriaMapping::field(std::string_view name) const {
 
 void applyCriteria(const CriteriaMapping& mapping, const CriteriaInput& input, SearchDefs& defs) {
     mapping.apply(CriteriaReader(mapping, input), defs);
+    defs.device = {};
+    const auto device = input.find(deviceField.name);
+    if (device != input.end() && device->second.checked) parseDevice(device->second.text, defs.device);
 }
 
 // ---- reading the fields
@@ -357,31 +371,73 @@ std::optional<std::string> strictFieldText(const CriteriaField& f, std::string_v
             }
             return std::string(text);
         }
+        case FieldKind::Device: {
+            DeviceCriterion d;
+            if (!parseDevice(text, d)) {
+                why = "expected ADDR or ADDR:PORT (IPv6: [ADDR]:PORT), got: " + std::string(text);
+                return std::nullopt;
+            }
+            return std::string(trimView(text));
+        }
     }
     return std::nullopt;
 }
 
 std::vector<uint8_t> hexPatternBytes(std::string_view text, bool strict, bool& ok) {
+    const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ':' || c == ',' || c == '-'; };
     std::vector<uint8_t> out;
     ok = true;
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == ' ' || text[i] == '\t') {
+        if (separator(text[i])) {
             ++i;
             continue;
         }
         size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        while (end < text.size() && !separator(text[end])) ++end;
         const std::string_view t = text.substr(i, end - i);
         i = end;
-        const bool valid = t.size() <= 2 && isHexDigit(t[0]) && (t.size() == 1 || isHexDigit(t[1]));
-        if (!valid || out.size() == 8) {
+        bool valid = t.size() == 1 || t.size() % 2 == 0;
+        for (char c : t) valid = valid && isHexDigit(c);
+        const size_t count = t.size() == 1 ? 1 : t.size() / 2;
+        if (!valid || out.size() + count > 8) {
             ok = !strict;
             break;
         }
-        out.push_back(static_cast<uint8_t>(t.size() == 1 ? hexDigitValue(t[0]) : hexPairToByte(t)));
+        if (t.size() == 1) out.push_back(static_cast<uint8_t>(hexDigitValue(t[0])));
+        for (size_t k = 0; t.size() > 1 && k < t.size(); k += 2) out.push_back(hexPairToByte(t.substr(k, 2)));
     }
     return out;
+}
+
+bool parseDevice(std::string_view text, DeviceCriterion& device) {
+    std::string_view t = trimView(text);
+    std::string_view addr = t, port;
+    if (!t.empty() && t.front() == '[') {
+        const size_t close = t.find(']');
+        if (close == std::string_view::npos) return false;
+        addr = t.substr(1, close - 1);
+        const std::string_view rest = t.substr(close + 1);
+        if (!rest.empty() && (rest.front() != ':' || rest.size() == 1)) return false;
+        if (!rest.empty()) port = rest.substr(1);
+    } else if (std::count(t.begin(), t.end(), ':') == 1) {
+        addr = t.substr(0, t.find(':'));
+        port = t.substr(t.find(':') + 1);
+    }
+    DeviceCriterion d;
+    std::array<uint8_t, 4> v4;
+    std::array<uint16_t, 8> v6;
+    if (parseIpv4(addr, v4)) d.address = ipv4Text(ipv4FromBytes(v4));
+    else if (parseIpv6(addr, v6)) d.address = ipv6Text(ipv6FromGroups(v6));
+    else return false;
+    if (!port.empty()) {
+        int64_t p;
+        if (port.find_first_not_of("0123456789") != std::string_view::npos || !parseInteger(port, p) || p > 65535)
+            return false;
+        d.port = static_cast<int32_t>(p);
+    }
+    device = d;
+    return true;
 }
 
 std::vector<uint8_t> latin1Bytes(std::string_view text, bool strict, bool& ok) {

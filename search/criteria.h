@@ -27,6 +27,7 @@ enum class FieldKind : uint8_t {
     HexBytes,  // 1 to 8 bytes as hexadecimal pairs ("68 04")
     Chars,     // 1 to maxLength Latin-1 characters
     GroupPoint,  // a whole number, or group and point joined by "." ("2.2")
+    Device,      // a capture's server: ADDR or ADDR:PORT (IPv6 as [ADDR]:PORT)
 };
 
 struct CriteriaField {
@@ -94,10 +95,16 @@ void applyCriteria(const CriteriaMapping& mapping, const CriteriaInput& input, S
 // the reason in why.
 std::optional<std::string> strictFieldText(const CriteriaField& field, std::string_view text, std::string& why);
 
-// Byte patterns of the HEX-ASCII search. Hexadecimal pairs separated by
-// blanks, up to eight; a token that is not one or two hexadecimal digits ends
-// the pattern (strict: fails).
+// Byte patterns of the HEX-ASCII search: up to eight bytes, written as
+// hexadecimal pairs with or without blanks, colons, commas or hyphens between
+// them ("00 0A C5 CD", "000AC5CD", "00:0A:C5:CD"); a lone digit between
+// separators is one byte. A token that is none of these ends the pattern
+// (strict: fails).
 std::vector<uint8_t> hexPatternBytes(std::string_view text, bool strict, bool& ok);
+
+// A device text (ADDR, ADDR:PORT, [IPV6]:PORT or a bare IPv6 address) as the
+// criterion; false when it is not one.
+bool parseDevice(std::string_view text, DeviceCriterion& device);
 // Characters as Latin-1 bytes, one a character; text is UTF-8. A character
 // beyond Latin-1 ends the pattern (strict: fails).
 std::vector<uint8_t> latin1Bytes(std::string_view text, bool strict, bool& ok);

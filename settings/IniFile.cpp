@@ -21,12 +21,15 @@ bool IniFile::load(const std::string& path) {
 
 void IniFile::parse(const std::string& text) {
     sections_.clear();
+    binary_ = text.find('\0') != std::string::npos;
+    blank_ = true;
     std::istringstream in(text);
     std::string line;
     std::string current;
     while (std::getline(in, line)) {
         const std::string t = trim(line);
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        blank_ = false;
         if (t.front() == '[' && t.back() == ']') {
             current = t.substr(1, t.size() - 2);
             continue;
@@ -51,9 +54,26 @@ bool IniFile::save(const std::string& path, std::string* reason) const {
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!aside_.empty() && aside_ == path && std::filesystem::exists(path, ec)) {
+        std::string kept = path + ".bad";
+        for (int n = 2; std::filesystem::exists(kept, ec); ++n) kept = path + ".bad." + std::to_string(n);
+        std::filesystem::rename(path, kept, ec);
+        if (ec) {
+            if (reason) *reason = "cannot keep the file that is not a settings file as " + kept + ": " + ec.message();
+            return false;
+        }
+        aside_.clear();
+        keptAs_ = kept;
+    }
     const SaveResult r = saveFile(path, text());
     if (!r && reason) *reason = r.reason;
     return r.ok;
+}
+
+std::vector<std::string> IniFile::sectionNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : sections_) names.push_back(s.name);
+    return names;
 }
 
 std::optional<std::string> IniFile::get(const std::string& section, const std::string& key) const {

@@ -21,6 +21,15 @@ public:
     std::optional<std::string> get(const std::string& section, const std::string& key) const;
     void set(const std::string& section, const std::string& key, const std::string& value);
     bool empty() const { return sections_.empty(); }
+    std::vector<std::string> sectionNames() const;
+    // What the last load or parse saw: a NUL byte (no text file), or nothing but blanks and comments.
+    bool binary() const { return binary_; }
+    bool blank() const { return blank_; }
+
+    // The file at path is not one of ours: the next save to path first renames
+    // it to path + ".bad" (".bad.2", ... when that is taken); keptAs() then names it.
+    void keepAsideOnSave(const std::string& path) { aside_ = path; }
+    const std::string& keptAs() const { return keptAs_; }
 
 private:
     struct Section {
@@ -28,6 +37,10 @@ private:
         std::vector<std::pair<std::string, std::string>> entries;
     };
     std::vector<Section> sections_;
+    bool binary_ = false;
+    bool blank_ = true;
+    mutable std::string aside_;
+    mutable std::string keptAs_;
 };
 
 }  // namespace pex

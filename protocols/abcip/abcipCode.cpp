@@ -6,6 +6,10 @@
 //   10 02   DF1 frame: DLE STX, destination, source, command, STS, TNS (2),
 //           function, extra, CIP message at 10, DLE ETX, BCC. A 10 10 inside
 //           stands for one 0x10; offsets count the unstuffed bytes.
+//   n 00 02 80 08 00   EtherNet/IP class 1 I/O (UDP 2222): common packet format
+//           without encapsulation: 0 item count, 2 Sequenced Address item
+//           (type 0x8002, length 8: connection id 4, sequence 4), 14 Connected
+//           Data item (type 0x00B1, length L: CIP sequence count 2, I/O data)
 //   other   EtherNet/IP encapsulation: 24-byte header + "length" bytes
 //             0 command  2 length  4 session handle  8 status  12 sender context (8)
 //            20 options
@@ -80,7 +84,14 @@ int32_t AbcipDecoder::takeMessage(directionType zd, int32_t first, int32_t avail
     if (available >= 2) {
         const uint16_t word = s.traceUInt16(zd, first, true);
         if (word == df1Stx) return takeDf1Frame(zd, first, available);
-        if (word != df1Ack) {
+        if (isIoPacket(zd, first, available)) {
+            // the items, each type 2 | length 2 | data
+            int64_t end = 2;
+            for (uint16_t i = 0; i < word && end + 4 <= available; ++i)
+                end += 4 + s.traceUInt16(zd, first + static_cast<int32_t>(end) + 2, true);
+            whole_ = available >= end;
+            count = static_cast<int32_t>(std::min<int64_t>(available, end));
+        } else if (word != df1Ack) {
             const int32_t size = available >= 4 ? encapHeaderSize + s.traceUInt16(zd, first + 2, true) : maxInt32;
             whole_ = available >= size;
             count = std::min(available, size);
@@ -176,6 +187,10 @@ void AbcipDecoder::decodeMessage() {
         df1Frame();
         return;
     }
+    if (n_ >= 6 && num(2, 2) == itemSequencedAddress && num(4, 2) == 8) {
+        ioPacket(side);
+        return;
+    }
     fieldLine(0, 0, 2, side + "SCC '" + std::string(commandName(word)) + "'");
     int p = 2;
     switch (word) {
@@ -229,6 +244,38 @@ void AbcipDecoder::sendUnitData(int p) {
         cipRequest(unitDataCipOffset, n_, false);
     else
         cipReply(unitDataCipOffset, n_);
+}
+
+// Class 1 I/O: the Sequenced Address item, then the data items; the data of
+// a Connected Data item starts with its CIP sequence count.
+void AbcipDecoder::ioPacket(const std::string& side) {
+    const auto count = static_cast<int>(num(0, 2));
+    int p = 0;
+    if (!textField(p, n_, 2, side + "Class 1 I/O Item Count '" + std::to_string(count) + "'") ||
+        !textField(p, n_, 2, "Address Type '" + std::to_string(itemSequencedAddress) + "' (Sequenced Address)") ||
+        !fields(p, n_, sequencedAddressFields))
+        return;
+    for (int item = 1; item < count && fits(p, 4, n_); ++item) {
+        const auto type = static_cast<uint16_t>(num(p, 2));
+        const int length = static_cast<int>(num(p + 2, 2));
+        textField(p, n_, 2,
+                  "Data Type '" + std::to_string(type) + "'" + (type == itemConnectedData ? " (Connected Data)" : ""));
+        valueField(p, n_, {2, "Data Length '"});
+        const int end = std::min(p + length, n_);
+        if (type == itemConnectedData && !valueField(p, end, {2, "CIP Sequence Count '"})) return;
+        std::string label =
+            (type == itemConnectedData ? "I/O Data (" : "Item Data (") + std::to_string(end - p) + " bytes)";
+        while (p < end) {
+            const int chunk = std::min(8, end - p);
+            textField(p, end, chunk, label);
+            label.clear();
+        }
+    }
+}
+
+bool AbcipDecoder::isIoPacket(directionType zd, int32_t first, int32_t available) const {
+    return available >= 6 && s.traceUInt16(zd, first, true) >= 1 &&
+           s.traceUInt16(zd, first + 2, true) == itemSequencedAddress && s.traceUInt16(zd, first + 4, true) == 8;
 }
 
 // Route path of an Unconnected Send, after the embedded message and its pad byte.

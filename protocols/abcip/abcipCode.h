@@ -46,6 +46,8 @@ private:
     void sendRRData(int p);
     void sendUnitData(int p);
     void df1Frame();
+    void ioPacket(const std::string& side);
+    bool isIoPacket(directionType zd, int32_t first, int32_t available) const;
     void routePath(int p, bool padded);
 
     // CIP messages and services.

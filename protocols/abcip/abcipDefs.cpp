@@ -175,6 +175,12 @@ constexpr FieldDef multipleRequestFieldRows[] = {
     {2, "Number of Services '"},
 };
 
+constexpr FieldDef sequencedAddressFieldRows[] = {
+    {2, "Address Length '"},
+    {4, "Connection ID '"},
+    {4, "Encapsulation Sequence '"},
+};
+
 }  // namespace
 
 const std::span<const FieldDef> sessionFields{sessionFieldRows};
@@ -184,6 +190,7 @@ const std::span<const FieldDef> unitDataFields{unitDataFieldRows};
 const std::span<const FieldDef> unconnectedSendFields{unconnectedSendFieldRows};
 const std::span<const FieldDef> df1HeaderFields{df1HeaderFieldRows};
 const std::span<const FieldDef> multipleRequestFields{multipleRequestFieldRows};
+const std::span<const FieldDef> sequencedAddressFields{sequencedAddressFieldRows};
 
 std::string_view commandName(uint16_t word) { return lookup(commandNames, word); }
 std::string_view statusText(uint32_t code) { return lookup(statusTexts, code); }

@@ -22,6 +22,10 @@ constexpr uint16_t cmdSendRRData = 111;
 constexpr uint16_t cmdSendUnitData = 112;
 constexpr int encapHeaderSize = 24;
 
+// Common packet format items of class 1 I/O (UDP 2222), which has no encapsulation header.
+constexpr uint16_t itemSequencedAddress = 0x8002;
+constexpr uint16_t itemConnectedData = 0x00B1;
+
 // Offsets of the CIP message in each envelope.
 constexpr int df1CipOffset = 10;
 constexpr int rrDataCipOffset = 40;      // SendRRData: Unconnected Send, or the reply
@@ -86,6 +90,7 @@ extern const std::span<const FieldDef> unitDataFields;     // Send Unit Data con
 extern const std::span<const FieldDef> unconnectedSendFields;
 extern const std::span<const FieldDef> df1HeaderFields;    // bytes 2-9 of a DF1 frame
 extern const std::span<const FieldDef> multipleRequestFields;  // up to "Number of Services"
+extern const std::span<const FieldDef> sequencedAddressFields;  // class 1 I/O, bytes 4-13
 
 // Separator lines of the items of a Multiple Service Packet.
 constexpr std::string_view itemDashes = "----------------------------";

@@ -618,5 +618,33 @@ TEST(AbcipElementCounts, StructValuesAndErrorStatus) {
     EXPECT_EQ(*(page.end() - 2), refusedLines[4]);
 }
 
+// ---- class 1 I/O (UDP 2222)
+
+// Common packet format without encapsulation: the Sequenced Address item
+// (connection id 0x12345678, sequence 5), then the Connected Data item
+// (CIP sequence count 3, ten bytes of I/O data).
+TEST(AbcipIo, ConnectionSequenceAndData) {
+    const Bytes packet = {0x02, 0x00, 0x02, 0x80, 0x08, 0x00, 0x78, 0x56, 0x34, 0x12, 0x05, 0x00, 0x00, 0x00,
+                          0xB1, 0x00, 0x0C, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44,
+                          0x55, 0x66};
+    Session s;
+    expectLines(decodeAbcip(s, traceText('Q', packet)),
+                lines({hexLines(packet),
+                       {
+                           F(0, "02 00", "[QUERY] Class 1 I/O Item Count '2'"),
+                           F(2, "02 80", "Address Type '32770' (Sequenced Address)"),
+                           F(4, "08 00", "Address Length '8'"),
+                           F(6, "78 56 34 12", "Connection ID '305419896'"),
+                           F(10, "05 00 00 00", "Encapsulation Sequence '5'"),
+                           F(14, "B1 00", "Data Type '177' (Connected Data)"),
+                           F(16, "0C 00", "Data Length '12'"),
+                           F(18, "03 00", "CIP Sequence Count '3'"),
+                           F(20, "01 00 00 00 11 22 33 44", "I/O Data (10 bytes)"),
+                           F(28, "55 66", ""),
+                           " ",
+                       }}));
+    EXPECT_EQ(s.parseStats.totalMessages[Q], 1);
+}
+
 }  // namespace
 }  // namespace pex::test

@@ -3,6 +3,7 @@
 #include "apptest.h"
 
 #include "../support/filelimit.h"
+#include "../support/gzip.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -54,6 +55,11 @@ private slots:
         QCOMPARE(w->session().LoadedFileType, filetypeTAPLO);
         QCOMPARE(w->unparsedLines(), std::vector<std::string>{"Q: 01 02"});
         QCOMPARE(w->loadedFile(), ng);
+        // compressed, read through the same shell code as the command line
+        const QString gz = env.writeFile("trace.txt.gz", QByteArray::fromStdString(pex::test::gzip("Q: 03 04\n")));
+        QVERIFY(w->loadFile(gz));
+        QCOMPARE(w->session().LoadedFileType, filetypeTAPLO);
+        QCOMPARE(w->unparsedLines(), std::vector<std::string>{"Q: 03 04"});
 
         // a ".PCAP" name in any case goes to the pcap reader, never to the text reader
         const QString cap = env.writeFile("CAPTURE.PCAP", minimalPcap());
@@ -63,7 +69,7 @@ private slots:
             QCOMPARE(w->session().LoadedFileType, filetypePCAP);
         } else {
             QVERIFY(!env.messages.isEmpty());
-            QCOMPARE(env.messages.last(), qMakePair(QString("File read error"), QString("Unable to open file")));
+            QCOMPARE(env.messages.last().first, cap);
         }
     }
 
@@ -73,7 +79,13 @@ private slots:
         w->selectProtocol(protocolDNP);
         QVERIFY(!w->loadFile(env.path("missing.txt")));
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages[0], qMakePair(QString("File read error"), QString("Unable to open file")));
+        // one box, titled with the file, with the system's reason
+        QCOMPARE(env.messages[0], qMakePair(env.path("missing.txt"), QString("No such file or directory")));
+        // a file without trace data says so in the same way
+        const QString empty = env.writeFile("empty.txt", "");
+        QVERIFY(!w->loadFile(empty));
+        QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages[1], qMakePair(empty, QString("no trace data found (not a capture, a trap file or hex text)")));
         QCOMPARE(w->loadedFile(), QString(" --  "));
         QCOMPARE(w->windowTitle(), QString("Pexiton (DNP) -  --  "));
     }

@@ -295,7 +295,7 @@ private slots:
             f->parameterEdit->setText("13");  // the empty location counts as 0
             // tabbing goes through the dialog's own edits first, the buttons last
             f->show();
-            QStringList expected = {"unitEdit", "groupEdit", "typeEdit", "locationEdit", "parameterEdit"};
+            QStringList expected = {"unitEdit", "groupEdit", "typeEdit", "locationEdit", "parameterEdit", "DeviceEdit"};
             if (!search) expected << "EGUMultiplierEdit" << "EGUOffsetEdit";
             QCOMPARE(tabOrder(f), expected << "OKBtn" << "CancelBtn");
             const SearchDefs defs = applied(f, protocolFISHERROC, k);

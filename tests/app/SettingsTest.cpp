@@ -230,6 +230,44 @@ private slots:
         QVERIFY(!app::writeSettingsWithRetries(ini, (blocker + "/pexiton.ini").toStdString()));
         QVERIFY(app::writeSettingsWithRetries(ini, env.path("ok/pexiton.ini").toStdString()));
     }
+
+    // Values that do not parse fall back one by one, and one message says which.
+    void damagedValuesShownOnce() {
+        apptest::Env env;
+        IniFile ini;
+        ini.set("PCAP", "byte1Edit.Text", "999");
+        ini.set("PCAP", "byte2edit.Text", "5");
+        ini.set("Colors", "MasterColor.Selected", "red");
+        QVERIFY(ini.save(env.settingsPath()));
+        auto w = env.window();
+        w->startUp({});
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].first, QString::fromStdString(env.settingsPath()));
+        QCOMPARE(env.messages[0].second, QString("values that do not parse, defaults used: Colors.MasterColor.Selected=red "
+                                                 "(a colour #RRGGBB), PCAP.byte1Edit.Text=999 (a whole number from 0 to 255)"));
+        QCOMPARE(int(w->session().options.pcap.ipv4[0]), 192);
+        QCOMPARE(int(w->session().options.pcap.ipv4[1]), 5);
+    }
+
+    // A file that is no settings file is kept as .bad when the window stores its settings.
+    void foreignFileKeptAside() {
+        apptest::Env env;
+        QDir().mkpath(env.path("Daxmoor"));
+        const QByteArray foreign = "my notes\nnot=settings\n";
+        env.writeFile("Daxmoor/pexiton.ini", foreign);
+        QList<QPair<QString, QString>> messages;
+        app::TMainForm w(app::AppPaths{env.settingsPath(), env.path("data/").toStdString()});
+        w.messageHook = [&messages](const QString& t, const QString& x) { messages.append({t, x}); };
+        w.questionHook = [](const QString&, const QString&) { return true; };
+        w.startUp({});
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].second.startsWith("not a settings file; the defaults are used"));
+        w.UpdateINI();
+        QFile kept(env.path("Daxmoor/pexiton.ini.bad"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), foreign);
+        QVERIFY(env.storedSettings().get("Main", "protoHEXASCII.Checked").has_value());
+    }
 };
 
 QObject* makeSettingsTest() { return new SettingsTest; }

@@ -1,11 +1,15 @@
 // The command line, run in-process: a trace in, the page or the figures out.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "../support/clitest.h"
 #include "core/StringUtils.h"
@@ -50,12 +54,12 @@ TEST(Cli, FilesThatCannotBeReadOrWrittenSayWhyOnOneLine) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"decode", "-p", "hex", "--no-settings", missing}, "pexiton: cannot open " + missing + ": No such file or directory\n"},
-        {{"stats", "-p", "hex", "--no-settings", folder}, "pexiton: cannot open " + folder + ": Is a directory\n"},
+        {{"decode", "-p", "hex", "--no-settings", missing}, "pexiton: " + missing + ": No such file or directory\n"},
+        {{"stats", "-p", "hex", "--no-settings", folder}, "pexiton: " + folder + ": Is a directory\n"},
         {{"decode", "-p", "hex", "--no-settings", "-o", dir.file("gone/out.txt"), "-"},
          "pexiton: cannot save " + dir.file("gone/out.txt") + ": No such file or directory\n"},
         {{"decode", "-p", "hex", "--no-settings", "-o", folder, "-"}, "pexiton: cannot save " + folder + ": Is a directory\n"},
-        {{"settings", "--settings", folder, "--set", "Main.a=b"}, "pexiton: cannot save " + folder + ": Is a directory\n"},
+        {{"settings", "--settings", folder, "--set", "Main.menuHARRIS.Checked=True"}, "pexiton: cannot save " + folder + ": Is a directory\n"},
     };
     for (const auto& c : cases) {
         const auto r = cli(c.args, "Q: 41\n");
@@ -97,32 +101,44 @@ TEST(Cli, HelpVersionAndUsageErrors) {
         EXPECT_NE(r.out.find("--no-settings"), std::string::npos);
     }
 
+    // A usage error: one line, then where to look.
     struct Bad {
         std::vector<std::string> args;
-        std::string first;
+        std::string err;
     };
-    for (const Bad& b : {Bad{{"decode", "--bogus"}, "pexiton: unknown option: --bogus\n"},
-                         Bad{{"--bogus"}, "pexiton: unknown option: --bogus\n"},
-                         Bad{{"frobnicate"}, "pexiton: unknown command: frobnicate\n"}, Bad{{}, "pexiton: no command given\n"}}) {
+    for (const Bad& b : {Bad{{"decode", "--bogus"}, "pexiton: unknown option: --bogus\nTry 'pexiton decode --help'.\n"},
+                         Bad{{"--bogus"}, "pexiton: unknown option: --bogus\nTry 'pexiton --help'.\n"},
+                         Bad{{"stats", "--format", "html", "-"}, "pexiton: stats does not take --format\nTry 'pexiton stats --help'.\n"},
+                         Bad{{"frobnicate"}, "pexiton: unknown command: frobnicate\nCommands: decode, stats, search, "
+                                             "extract, settings; FILE or /P PROTOCOL FILE opens the window.\nTry "
+                                             "'pexiton --help'.\n"}}) {
         const auto r = cli(b.args);
-        EXPECT_EQ(r.status, 2) << b.first;
-        EXPECT_EQ(r.err.substr(0, b.first.size()), b.first);
-        EXPECT_NE(r.err.find("usage: pexiton "), std::string::npos) << b.first;
+        EXPECT_EQ(r.status, 2) << b.err;
+        EXPECT_EQ(r.err, b.err);
         EXPECT_EQ(r.out, "");
     }
+    const auto none = cli({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("pexiton: no command given\n\nusage: pexiton decode", 0), 0u);
 }
 
-// The program itself, as a user starts it: no display, and no window opens.
-TEST(Cli, HelpAndVersionNeedNoDisplay) {
+// The program itself, as a user starts it: no display, and no window opens
+// (the build with the window says it has no display, the one without says it has no window).
+TEST(Cli, WithoutADisplayNothingAborts) {
     const char* binary = std::getenv("PEX_BINARY");
     if (!binary) GTEST_SKIP() << "PEX_BINARY not set (run through ctest)";
+    const std::string example = std::string(PEX_SOURCE_DIR) + "/examples/hex-dump.txt";
     struct Case {
-        const char* args;
-        const char* start;
+        std::string args;
+        int status;
+        std::string start;
     };
-    for (const Case& c : {Case{"--help", "usage: pexiton decode"}, Case{"-h", "usage: pexiton decode"},
-                          Case{"help", "usage: pexiton decode"}, Case{"--version", "pexiton "},
-                          Case{"decode --help", "usage: pexiton decode"}}) {
+    for (const Case& c : {Case{"--help", 0, "usage: pexiton decode"}, Case{"-h", 0, "usage: pexiton decode"},
+                          Case{"help", 0, "usage: pexiton decode"}, Case{"--version", 0, "pexiton "},
+                          Case{"decode --help", 0, "usage: pexiton decode"},
+                          Case{"frobnicate", 2, "pexiton: unknown command: frobnicate\nCommands: "},
+                          Case{"'" + example + "'", 2, "pexiton: cannot open the window: "},
+                          Case{"/P hex '" + example + "'", 2, "pexiton: cannot open the window: "}}) {
         const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + binary +
                                     "' " + c.args + " 2>&1";
         FILE* p = ::popen(command.c_str(), "r");
@@ -130,8 +146,11 @@ TEST(Cli, HelpAndVersionNeedNoDisplay) {
         std::string out;
         char buf[4096];
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        EXPECT_EQ(::pclose(p), 0) << c.args << "\n" << out;
+        const int status = ::pclose(p);
+        EXPECT_TRUE(WIFEXITED(status)) << c.args << "\n" << out;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args << "\n" << out;
         EXPECT_EQ(out.rfind(c.start, 0), 0u) << c.args << "\n" << out;
+        if (c.status == 2) EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.args == "frobnicate" ? 3 : 1) << out;
     }
 }
 
@@ -186,7 +205,10 @@ TEST(Cli, OutputFileAndSettingsFile) {
     EXPECT_EQ(first, "41   (extraneous:1)");
 
     r = cli({"decode", "--settings", ini, "--set", "Delimiters.UseCustomCB.Checked=False", "-"}, "TX: 41\n");
-    EXPECT_EQ(r.out, "");  // without custom delimiters "TX: 41" is a comment, filtered by default
+    // Without custom delimiters "TX: 41" is a comment: no trace data at all.
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pexiton: standard input: no trace data found (not a capture, a trap file or hex text)\n");
     EXPECT_EQ(cli({"decode", "--set", "nodot=1", "-"}).status, 2);
 }
 
@@ -234,6 +256,78 @@ TEST(Cli, FriendlyOptionsRejectBadValues) {
     EXPECT_NE(r.out.find("word7.Text=FE80"), std::string::npos);
     EXPECT_NE(r.out.find("word0.Text=2"), std::string::npos);
     EXPECT_NE(r.out.find("word1.Text=1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pex
+
+namespace pex {
+namespace {
+
+// The flags of a help text's option lines ("  -p, --protocol PROTOCOL  ...").
+std::vector<std::string> listedFlags(const std::string& help) {
+    std::vector<std::string> flags;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line.substr(2, 34));
+        for (std::string w; words >> w;) {
+            if (w.back() == ',') w.pop_back();
+            if (w[0] == '-') flags.push_back(w);
+        }
+    }
+    return flags;
+}
+
+TEST(CliHelp, EveryListedFlagIsTakenAndEveryOtherOneRefusedByName) {
+    test::TempDir dir;
+    const std::string examples = std::string(PEX_SOURCE_DIR) + "/examples";
+    // A value each flag takes.
+    const std::map<std::string, std::string> values = {
+        {"-p", "modbus"}, {"--protocol", "modbus"}, {"--format", "text"}, {"-o", dir.file("out")},
+        {"--output", dir.file("out")}, {"--settings", dir.file("pexiton.ini")}, {"--data-dir", examples},
+        {"--set", "Main.menuHARRIS.Checked=True"}, {"--modbus-encoding", "rtu"}, {"--modbus-check", "crc"},
+        {"--offset-set", "Example"}, {"--dnp-format", "wide"}, {"--s5-check", "lrc"}, {"--s5-addressing", "points"},
+        {"--vancomm-vendor", "harris"}, {"--pcap-ipv4", "10.0.0.1"}, {"--pcap-ipv6", "fe80::1"},
+        {"--pcap-role", "remote"}, {"--pcap-port", "502"}, {"--pcap-time", "utc"}, {"--trap-mode", "remote"}, {"--ic-warning", "60"},
+        {"--ic-timeout", "300"}, {"--time-gap", "100"}, {"--text", "Query"}};
+    // What each command needs besides the flag under test.
+    const std::map<std::string, std::vector<std::string>> base = {
+        {"decode", {"-p", "modbus", "--data-dir", examples}},
+        {"stats", {"-p", "modbus", "--data-dir", examples}},
+        {"search", {"-p", "modbus", "--data-dir", examples, "--rtu", "1"}},
+        {"extract", {"-p", "modbus", "--data-dir", examples, "--address", "1", "--index", "1"}},
+        {"settings", {"--data-dir", examples}}};
+    std::set<std::string> all;
+    std::map<std::string, std::vector<std::string>> listed;
+    for (const auto& [command, args] : base) {
+        listed[command] = listedFlags(cli({command, "--help"}).out);
+        all.insert(listed[command].begin(), listed[command].end());
+    }
+    EXPECT_GT(all.size(), 30u);
+    const std::string trace = "10:00:00.000\nQ: 01 03 00 00 00 01 84 0A\n10:00:01.000\nR: 01 03 02 30 30 A4 54\n";
+    for (const auto& [command, args] : base) {
+        for (const auto& flag : all) {
+            const bool takes = std::find(listed[command].begin(), listed[command].end(), flag) != listed[command].end();
+            std::vector<std::string> run = {command, "--settings", dir.file("pexiton.ini")};
+            // --time-gap and --text stand alone.
+            if (flag == "--time-gap" || flag == "--text") run.insert(run.end(), {"-p", "modbus"});
+            else run.insert(run.end(), args.begin(), args.end());
+            run.push_back(flag);
+            if (values.count(flag)) run.push_back(values.at(flag));
+            if (command != "settings") run.push_back("-");
+            const auto r = cli(run, trace);
+            const std::string what = command + " " + flag;
+            if (!takes) {
+                EXPECT_EQ(r.status, 2) << what;
+                EXPECT_EQ(r.err, "pexiton: " + command + " does not take " + flag + "\nTry 'pexiton " + command +
+                                     " --help'.\n")
+                    << what;
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        }
+    }
 }
 
 }  // namespace

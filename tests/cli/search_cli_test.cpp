@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "core/StringUtils.h"
 #include "tests/dnp3/dnpfixture.h"
+#include "tests/support/captures.h"
 
 namespace pex {
 namespace {
@@ -112,7 +113,9 @@ TEST(SearchCli, RefusedFlagsAndValues) {
         {{"search", "-p", "hex", "--format", "html", "--text", "a"}, "--format html needs --page"},
         {{"extract", "-p", "hex", "--address", "1"}, "extract: This protocol does not yet have Extract support"},
         {{"search", "-p", "bsap", "--index", "1"}, "search: This protocol does not yet have search support"},
-        {{"decode", "-p", "hex", "--index", "1"}, "unknown option: --index"},
+        {{"decode", "-p", "hex", "--index", "1"}, "decode does not take --index"},
+        {{"extract", "-p", "modbus", "--address", "1", "--index", "2", "--page"}, "extract does not take --page"},
+        {{"search", "-p", "modbus", "--rtu", "1", "--device", "10.0.0.1:99999"}, "--device: expected ADDR or ADDR:PORT"},
         {{"search", "-p", "series5", "--address", "5", "--index", "1"}, "--kind is required by the Series 5 search"},
         {{"extract", "-p", "vancomm", "--index", "2.2"}, "--kind is required by the Vancomm extract"},
         {{"search", "-p", "series5", "--kind", "control-block"},
@@ -175,9 +178,17 @@ TEST(SearchCli, WholePageWithMatchBackgrounds) {
 TEST(SearchCli, HexAndAsciiPatterns) {
     const std::string trace = "Q: 68 04 07 00\nR: 68 04 0B 00\nQ: 41 42 43\n";
     const auto page = cli({"decode", "-p", "hex", "-"}, trace).out;
-    const auto hex = cli({"search", "-p", "hex", "--hex", "04 0b", "-"}, trace);
-    ASSERT_EQ(hex.status, 0) << hex.err;
-    EXPECT_EQ(matchTexts(hex.out, page), std::vector<std::string>{dump("68 04 0B 00 ", "h...")});
+    // Pairs with blanks, without, or with colons, commas or hyphens between them: one pattern.
+    for (const char* pattern : {"04 0b", "040B", "04:0B", "04,0b", "04-0B", " 04  0B "}) {
+        const auto hex = cli({"search", "-p", "hex", "--hex", pattern, "-"}, trace);
+        ASSERT_EQ(hex.status, 0) << pattern << ": " << hex.err;
+        EXPECT_EQ(matchTexts(hex.out, page), std::vector<std::string>{dump("68 04 0B 00 ", "h...")}) << pattern;
+    }
+    for (const char* bad : {"040", "04 0G", "0x04", "0102030405060708 09"}) {
+        const auto r = cli({"search", "-p", "hex", "--hex", bad, "-"}, trace);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err.rfind("pexiton: --hex: expected 1 to 8 hexadecimal bytes", 0), 0u) << bad << ": " << r.err;
+    }
     const auto ascii = cli({"search", "-p", "hex", "--ascii", "BC", "-"}, trace);
     ASSERT_EQ(ascii.status, 0) << ascii.err;
     EXPECT_EQ(matchTexts(ascii.out, page), std::vector<std::string>{dump("41 42 43 ", "ABC")});
@@ -335,7 +346,7 @@ TEST(ExtractCliRows, RtuPointProtocols) {
         {"roc float with EGU",
          {"-p", "roc", "--unit", "3", "--group", "1", "--type", "1", "--parameter", "13", "--egu-multiplier", "2",
           "--egu-offset", "1"},
-         rocTrace, "10:00:00.200,1.00,0.00,3.00\r\n10:00:01.000,\"1,234.50\",\"1,233.50\",\"2,470.00\"\r\n"},
+         rocTrace, "10:00:00.200,1.00,0.00,3.00\r\n10:00:01.000,1234.50,1233.50,2470.00\r\n"},
         {"roc RTU 4/1", {"-p", "roc", "--unit", "4", "--group", "1", "--type", "1", "--parameter", "13"}, rocTrace,
          "10:00:00.200,2.50,0.00,2.50\r\n"},
     };
@@ -347,6 +358,66 @@ TEST(ExtractCliRows, RtuPointProtocols) {
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, title + c.rows) << c.name;
     }
+}
+
+// A Modbus/TCP capture of two servers that both answer as unit 255: each row
+// of an extract names the server it came from, and --device keeps one.
+TEST(ExtractCliDevices, CaptureRowsCarryTheirDevice) {
+    using test::PacketSpec;
+    test::CaptureWriter w;
+    uint32_t seq = 1;  // far apart, so that no segment repeats bytes of another
+    auto exchange = [&](uint8_t server, uint16_t clientPort, uint8_t hi, uint8_t lo) {
+        PacketSpec q;
+        q.dst4 = {10, 0, 0, server};
+        q.sport = clientPort;
+        q.seq = seq += 1000;
+        q.payload = {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0xFF, 0x03, 0x00, 0x00, 0x00, 0x01};
+        PacketSpec r = q;
+        std::swap(r.src4, r.dst4);
+        std::swap(r.sport, r.dport);
+        r.seq = seq += 1000;
+        r.payload = {0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0xFF, 0x03, 0x02, hi, lo};
+        w.add(q).add(r);
+    };
+    exchange(2, 1025, 0x30, 0x30);  // 12336
+    exchange(3, 1026, 0x00, 0x07);
+    exchange(2, 1025, 0x30, 0x31);
+    const auto path = std::filesystem::temp_directory_path() / ("pexiton-devices-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()),
+                                                static_cast<std::streamsize>(w.bytes.size()));
+    // The rows without their time column (the capture's time of day).
+    auto rows = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"extract", "-p", "modbus", "--modbus-encoding", "tcp", "--address", "255",
+                                         "--index", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(path.string());
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> out;
+        for (const auto& l : linesOf(r.out)) out.push_back(l.substr(l.find(',') + 1));
+        return out;
+    };
+    EXPECT_EQ(rows({}), (std::vector<std::string>{"value,delta,EGU,device\r", "12336,0,12336.00,10.0.0.2:502\r",
+                                                  "7,-12329,7.00,10.0.0.3:502\r", "12337,12330,12337.00,10.0.0.2:502\r"}));
+    EXPECT_EQ(rows({"--device", "10.0.0.2"}),
+              (std::vector<std::string>{"value,delta,EGU,device\r", "12336,0,12336.00,10.0.0.2:502\r",
+                                        "12337,1,12337.00,10.0.0.2:502\r"}));
+    EXPECT_EQ(rows({"--device", "10.0.0.3:502"}),
+              (std::vector<std::string>{"value,delta,EGU,device\r", "7,0,7.00,10.0.0.3:502\r"}));
+    EXPECT_EQ(rows({"--device", "10.0.0.3:503"}), std::vector<std::string>{"value,delta,EGU,device\r"});
+    // A search keeps to the device too.
+    const auto search = cli({"search", "-p", "modbus", "--modbus-encoding", "tcp", "--rtu", "255", "--device",
+                             "10.0.0.3", path.string()});
+    EXPECT_EQ(search.status, 0) << search.err;
+    size_t matches = 0;  // the query and the response of 10.0.0.3
+    for (const auto& l : linesOf(search.out)) matches += l.find("RTU: 255") != std::string::npos;
+    EXPECT_EQ(matches, 2u) << search.out;
+    // A text trace has no devices.
+    const auto text = cli({"extract", "-p", "modbus", "--address", "1", "--index", "1", "--device", "10.0.0.3", "-"},
+                          modbusTrace);
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.err, "pexiton: --device: standard input is not a capture\n");
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -50,44 +50,42 @@ std::string packetDirections(const Session& s) {
     return out;
 }
 
-TEST(PcapRead, RefusedFilesShowTheirMessage) {
-    const std::string networkText =
-        "Your pcap file has network type ID of 105\nOnly type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux "
-        "cooked), 228 (IPv4) and 229 (IPv6) are supported";
+TEST(PcapRead, RefusedFilesShowOneMessageTitledWithTheFile) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        std::vector<Box> boxes;
+        std::string text;
     };
+    // A pcapng whose every packet sits on an interface whose link type is not taken apart.
+    CaptureWriter usb({.pcapng = true});
+    const auto itf = static_cast<uint32_t>(usb.addInterface(189, 6));
+    usb.addFrame(1, 0, {1, 2, 3, 4}, itf).addFrame(2, 0, {5, 6}, itf);
     const std::vector<Case> cases = {
-        {"link type 105", PcapWriter(0xA1B2C3D4, 105).bytes,
-         {{"PCAP file network type error", networkText}, {"File read error", "Unable to open file"}}},
+        {"link type 105", PcapWriter(0xA1B2C3D4, 105).bytes, "link type 105 is not supported"},
+        {"pcapng, every packet on link type 189", usb.bytes, "link type 189 is not supported"},
         // libpcap's own reason.
         {"shorter than the global header", bytesOf({0xD4, 0xC3, 0xB2, 0xA1, 2, 0}),
-         {{"PCAP file error", "truncated dump file; tried to read 24 file header bytes, only got 2"},
-          {"File read error", "Unable to open file"}}},
+         "truncated dump file; tried to read 24 file header bytes, only got 2"},
         {"a pcapng block that does not end with its length",
          bytesOf({0x0A, 0x0D, 0x0D, 0x0A, 28, 0, 0, 0, 0x4D, 0x3C, 0x2B, 0x1A, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
                   0xFF, 0xFF, 0xFF, 0xFF, 24, 0, 0, 0}),
-         {{".pcap file read error(2)", "pcapng block at offset 0 does not end with its length"},
-          {"File read error", "Unable to open file"}}},
+         "pcapng block at offset 0 does not end with its length"},
     };
     TempDir dir;
     for (const auto& c : cases) {
         BoxSession s;
-        EXPECT_FALSE(loadFile(s, dir.write("refused.cap", c.bytes))) << c.name;
-        ASSERT_EQ(s.boxes.size(), c.boxes.size()) << c.name;
-        for (size_t i = 0; i < c.boxes.size(); ++i) {
-            EXPECT_EQ(s.boxes[i].title, c.boxes[i].title) << c.name;
-            EXPECT_EQ(s.boxes[i].text, c.boxes[i].text) << c.name;
-        }
+        const std::string path = dir.write("refused.cap", c.bytes);
+        EXPECT_FALSE(loadFile(s, path)) << c.name;
+        ASSERT_EQ(s.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(s.boxes[0].title, path) << c.name;
+        EXPECT_EQ(s.boxes[0].text, c.text) << c.name;
     }
     // Read as a capture on purpose, a file without a capture magic number.
     BoxSession s;
-    EXPECT_FALSE(readPcapFile(s, dir.write("text.pcap", bytesOf({'Q', ':', ' ', '0', '1'}))));
-    ASSERT_EQ(s.boxes.size(), 1u);
-    EXPECT_EQ(s.boxes[0].title, "PCAP file error");
-    EXPECT_EQ(s.boxes[0].text, "File does not appear to be a .PCAP file.  \"Magic Number\" not found!");
+    std::string why;
+    EXPECT_FALSE(readPcapFile(s, dir.write("text.pcap", bytesOf({'Q', ':', ' ', '0', '1'})), &why));
+    EXPECT_TRUE(s.boxes.empty());
+    EXPECT_EQ(why, "File does not appear to be a .PCAP file.  \"Magic Number\" not found!");
 }
 
 TEST(PcapRead, MagicNumberNotNameMakesACapture) {
@@ -667,13 +665,11 @@ TEST(PcapCli, FilterFlagsAndUnparsedPage) {
     EXPECT_EQ(lines[2], "July 03, 2017 at 12:34:56.789 UTC Source: [FE80:0:0:0:0:0:0:1]:1025 Dest: "
                         "[FE80:0:0:0:21A:0:0:2]:502 len=1   ID=0     Frame=2  ");
 
-    // A refused capture: the message box as its title and text on one line, and a failure status.
+    // A refused capture: one line naming the file, and a failure status.
     std::ostringstream outBad, errBad;
     const std::string bad = dir.write("bad.pcap", PcapWriter(0xA1B2C3D4, 105).bytes);
     EXPECT_EQ(runCli({"decode", "-p", "HEX", "--no-settings", bad}, in, outBad, errBad), 2);
-    EXPECT_EQ(errBad.str(), "pexiton: PCAP file network type error: Your pcap file has network type ID of 105 Only "
-                            "type IDs 1 (Ethernet), 101 (raw IP), 113 and 276 (Linux cooked), 228 (IPv4) and 229 "
-                            "(IPv6) are supported\npexiton: File read error: Unable to open file\n");
+    EXPECT_EQ(errBad.str(), "pexiton: " + bad + ": link type 105 is not supported\n");
     EXPECT_EQ(outBad.str(), "");
 }
 

@@ -91,11 +91,12 @@ TEST(TrapRead, LoadFileFallsBackToText) {
         EXPECT_EQ(s.LoadedFileType, filetypeTRAP);
     }
     {
+        // Not a trap file, and as text binary (its records hold NUL bytes): no trace data.
         Session s;
-        ASSERT_TRUE(loadFile(s, dir.write("lower.trp", trapFile("Mon Jul 03 12:34:56 2017\n", recs))));
-        EXPECT_EQ(s.LoadedFileType, filetypeTAPLO);
-        ASSERT_FALSE(s.unparsed.lines.empty());
-        EXPECT_EQ(s.unparsed.lines[0], "Mon Jul 03 12:34:56 2017");
+        std::vector<std::string> boxes;
+        s.onMessage = [&boxes](const std::string&, const std::string& text) { boxes.push_back(text); };
+        EXPECT_FALSE(loadFile(s, dir.write("lower.trp", trapFile("Mon Jul 03 12:34:56 2017\n", recs))));
+        EXPECT_EQ(boxes, std::vector<std::string>{"no trace data found (not a capture, a trap file or hex text)"});
     }
     {
         Session s;  // shorter than a header

@@ -178,12 +178,14 @@ TEST(ExtractRows, DeltaAndEguOfEachValueKind) {
     s.add_extractedData(std::string("7"), 30, "", "");
     s.endExtractRun();
     EXPECT_EQ(s.extracted.rowCount(), 10 + 2);
+    // The grid shows numbers with separators; the CSV is for programs.
+    EXPECT_EQ(s.extracted.cell(1, 3), "1,500.50");
     EXPECT_EQ(s.extracted.toCsv(),
               "taplo timestamp,value,delta,EGU,obj ID,point time,point status\r\n"
               "00:00:01.000,100,0,201.00,,,\r\n"
               "00:00:01.000,130,30,261.00,,,\r\n"
-              "00:00:01.000,\"1,500.50\",\"1,370.50\",\"3,002.00\",,,\r\n"
-              "00:00:01.000,\"2,000.00\",499.50,\"4,001.00\",,,\r\n"
+              "00:00:01.000,1500.50,1370.50,3002.00,,,\r\n"
+              "00:00:01.000,2000.00,499.50,4001.00,,,\r\n"
               "00:00:01.000,18446744073709551615,0,3.7E19,,,\r\n"
               "00:00:01.000,-5,-18446744073709551620,-9.00,,,\r\n"
               "00:00:01.000,Func 3,00:00:01.000,-,,,\r\n"
